@@ -1,0 +1,65 @@
+// Internal helpers of the vector library, shared by every family.
+#ifndef DSP_CORE_INTERNAL_H
+#define DSP_CORE_INTERNAL_H
+
+#include "dsp/verira.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Tolerant ceiling and floor to a signed 32-bit count: 0 for negative or NaN
+// input, 2147483647 above that; a relative slack of 20 epsilon absorbs the
+// rounding of computed lengths (3.0000000000000004 ceils to 3).
+int32_t dsp_iceil(double x);
+int32_t dsp_ifloor(double x);
+// 1 when a == b or b/a lies within 1 +- 20 epsilon (both tiny counts as
+// equal), else 0.
+int32_t dsp_nearly_equal(double a, double b);
+
+namespace dsp {
+
+// Stand-in for an infinite result (division by zero, overflow guards).
+constexpr double kHuge = 1e+100;
+
+// Doubles a record of this shape needs, or -1 when it would not fit a signed
+// 32-bit count (or the byte size of one allocation).
+int64_t need_of(int64_t points, int32_t complex_flag);
+inline int64_t need_of(const dsp_vec *v) { return need_of(v->points, v->complex); }
+
+// Doubles per sample.
+inline int width(const dsp_vec *v) { return v->complex ? 2 : 1; }
+
+// The two-operand frame: checks equal points, gives dst the mean delta, the
+// combined complex flag and room for the result (keeping operand values when
+// dst shares storage with an operand).  0 or -1.
+int32_t frame2(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst);
+
+// True when the two records point at the same storage.
+inline bool shares(const dsp_vec *a, const dsp_vec *b) {
+    return a->data != nullptr && a->data == b->data;
+}
+
+// The ordered steps of dsp_free_internal.  A family registers the release
+// function of its scratch state when it first creates that state; the
+// function returns 0 or -1.
+enum class ReleaseStep : int {
+    FirScratch = 0,     // three scratch records of the FIR filtering path
+    StreamFir,          // scratch record of the streaming FIR filter
+    BitrevTables,       // the two bit-reversal table caches of the FFT
+    Dct,                // scratch record and raw buffer of the DCT
+    Dft,                // two scratch records of the arbitrary-length DFT
+    FilterShared,       // two records shared by filtering/decimation/resampling
+    TwiddleTables,      // FFT twiddle-table cache
+    WindowCache,        // window cache
+    Count
+};
+void register_release(ReleaseStep step, int32_t (*release)());
+
+// Raw scratch buffers (not records): the platform heap, outside the hooks.
+void *raw_alloc(std::size_t bytes);
+void *raw_realloc(void *p, std::size_t bytes);
+void raw_free(void *p);
+
+}  // namespace dsp
+
+#endif

@@ -1,0 +1,34 @@
+// Rearranging utilities: widening to complex and zero padding.
+#include "dsp/core/internal.h"
+
+#include <cstring>
+
+extern "C" {
+
+DSP_API int32_t dspi_rtoc(dsp_vec *v) {
+    if (v->complex) return 0;
+    const int32_t n = v->points > 0 ? v->points : 0;
+    const int32_t old_points = v->points;
+    v->complex = 1;
+    if (dsp_realloc(v, old_points, 0) < 0) return -1;
+    double *x = v->data;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        x[2 * i] = x[i];
+        x[2 * i + 1] = 0.0;
+    }
+    return 0;
+}
+
+DSP_API int32_t dspi_zpad(dsp_vec *v, int32_t m) {
+    const int32_t n = v->points > 0 ? v->points : 0;
+    if (m <= n) return 0;
+    if (dsp::need_of(m, v->complex) < 0) return -1;
+    const int32_t old_points = v->points;
+    v->points = m;
+    if (dsp_realloc(v, old_points, v->complex) < 0) return -1;
+    const int w = dsp::width(v);
+    std::memset(v->data + static_cast<std::size_t>(n) * w, 0, static_cast<std::size_t>(m - n) * w * sizeof(double));
+    return 0;
+}
+
+}  // extern "C"
