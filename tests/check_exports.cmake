@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Compares the dynamic symbol table of the shared library with the functions
 # declared DSP_API in the public headers: no leaked internals, no C++ names,
 # nothing declared but missing.
@@ -8,6 +9,7 @@ foreach(h IN LISTS headers)
   # Drop comments so that prose cannot look like a declaration.
   string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" text "${text}")
   string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "\\1" text "${text}")
   string(REGEX MATCHALL "DSP_API[^;(]*[(]" decls "${text}")
   foreach(d IN LISTS decls)
     string(REGEX MATCH "([A-Za-z_][A-Za-z0-9_]*)[ \t\r\n]*[(]$" _ "${d}")

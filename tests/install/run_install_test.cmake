@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Installs the build tree into a fresh prefix, then builds and runs the
 # consumer through find_package(verira CONFIG) and through pkg-config.
 file(REMOVE_RECURSE ${WORK_DIR})
