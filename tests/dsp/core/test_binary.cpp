@@ -1,0 +1,292 @@
+// The two-operand family: worked values, division by zero, in-place calls
+// with the destination as either operand (and the mixed loops that widen
+// it), and the polynomial product against a direct convolution.
+#include "support/vec_util.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace {
+
+using vt::Vec;
+using C = std::complex<double>;
+using CV = std::vector<C>;
+
+void expect_cplx(const dsp_vec *v, const CV &want, double tol = 0.0) {
+    ASSERT_EQ(v->points, static_cast<int32_t>(want.size()));
+    const CV got = vt::cplx_of(v);
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(got[i].real(), want[i].real(), tol) << "sample " << i;
+        EXPECT_NEAR(got[i].imag(), want[i].imag(), tol) << "sample " << i;
+    }
+}
+
+TEST(Binary, AddPadsTheShorterOperandAndAveragesDelta) {
+    Vec a, b, d;
+    vt::set_real(a, {1, 2, 3}, 2.0);
+    vt::set_real(b, {10, 20, 30, 40}, 4.0);
+    ASSERT_EQ(dspb_add(a, b, d), 0);
+    EXPECT_EQ(vt::real_of(d), (std::vector<double>{11, 22, 33, 40}));
+    EXPECT_EQ(d->delta, 3.0);
+    EXPECT_EQ(d->complex, 0);
+}
+
+TEST(Binary, SubPadsWithComplexZero) {
+    Vec a, b;
+    vt::set_real(a, {1, 2, 3});
+    vt::set_cplx(b, {{1, 1}, {1, 0}});
+    ASSERT_EQ(dspb_sub(a, b, a), 0);
+    expect_cplx(a, {{0, -1}, {1, 0}, {3, 0}});
+}
+
+TEST(Binary, AddOfRealAndComplexIntoTheRealOperand) {
+    Vec a, b;
+    vt::set_real(a, {1, 2, 3});
+    vt::set_cplx(b, {{1, 5}, {2, 6}, {3, 7}});
+    ASSERT_EQ(dspb_add(a, b, a), 0);
+    EXPECT_EQ(a->complex, 1);
+    expect_cplx(a, {{2, 5}, {4, 6}, {6, 7}});
+}
+
+TEST(Binary, DivisionByZero) {
+    Vec a, b, d;
+    vt::set_real(a, {1, -2, 0});
+    vt::set_real(b, {0, 0, 0});
+    ASSERT_EQ(dspb_div(a, b, d), 0);
+    EXPECT_EQ(vt::real_of(d), (std::vector<double>{1e100, 1e100, 0}));
+
+    vt::set_real(a, {1, 2}, 2.0);
+    vt::set_cplx(b, {{0, 1}, {2, 1}}, 4.0);
+    ASSERT_EQ(dspb_div(a, b, d), 0);
+    expect_cplx(d, {{0, -1}, {0.8, -0.4}}, 1e-15);
+    EXPECT_EQ(d->delta, 3.0);
+
+    vt::set_cplx(a, {{0, 0}, {1, 0}, {2, 4}});
+    vt::set_cplx(b, {{0, 0}, {0, 0}, {0, 2}});
+    ASSERT_EQ(dspb_div(a, b, d), 0);
+    expect_cplx(d, {{0, 0}, {1e100, 1e100}, {2, -1}});
+
+    vt::set_real(b, {0, 0, 2});
+    ASSERT_EQ(dspb_div(a, b, d), 0);
+    expect_cplx(d, {{0, 0}, {1e100, 1e100}, {1, 2}});
+}
+
+TEST(Binary, MinMaxBySizeTiesTakeB) {
+    Vec a, b, d;
+    vt::set_cplx(a, {{3, 0}, {0, 1}});
+    vt::set_real(b, {-4, 1});
+    ASSERT_EQ(dspb_min(a, b, d), 0);
+    expect_cplx(d, {{3, 0}, {1, 0}});
+    ASSERT_EQ(dspb_max(a, b, d), 0);
+    expect_cplx(d, {{-4, 0}, {1, 0}});
+
+    vt::set_real(a, {1, 5, -3});
+    vt::set_real(b, {2, 5, -4});
+    ASSERT_EQ(dspb_min(a, b, d), 0);
+    EXPECT_EQ(vt::real_of(d), (std::vector<double>{1, 5, -4}));
+    // Components beyond 1e+100 count as 1e+100 squared magnitude: a tie.
+    vt::set_cplx(a, {{1e200, 0}});
+    vt::set_cplx(b, {{0, 1e150}});
+    ASSERT_EQ(dspb_max(a, b, d), 0);
+    expect_cplx(d, {{0, 1e150}});
+}
+
+TEST(Binary, WorkedValues) {
+    Vec a, b, d;
+    vt::set_real(a, {10, 20});
+    vt::set_real(b, {0, 0});
+    ASSERT_EQ(dspb_avg_add(a, b, d, 0.25), 0);
+    EXPECT_EQ(vt::real_of(d), (std::vector<double>{2.5, 5}));
+
+    vt::set_cplx(a, {{1, 1}, {2, 0}});
+    vt::set_cplx(b, {{0, 1}, {3, 0}});
+    d->delta = 7.0;
+    ASSERT_EQ(dspbs_dot(a, b, d), 0);
+    expect_cplx(d, {{5, 1}});
+    EXPECT_EQ(d->delta, 7.0);
+
+    vt::set_real(a, {1, 2});
+    vt::set_real(b, {3, 4});
+    ASSERT_EQ(dspb_ritoc(a, b, a), 0);
+    expect_cplx(a, {{1, 3}, {2, 4}});
+    EXPECT_EQ(dspb_ritoc(a, b, d), -1);  // complex source
+
+    vt::set_real(a, {1, 2, 3});
+    vt::set_real(b, {1, 2});
+    d->points = 0;
+    EXPECT_EQ(dspb_mul(a, b, d), -1);
+    EXPECT_EQ(d->points, 0);  // nothing written
+}
+
+TEST(Binary, ConjMul) {
+    Vec a, b, d;
+    vt::set_cplx(a, {{1, 2}, {3, -1}});
+    vt::set_cplx(b, {{0, 1}, {2, 2}});
+    ASSERT_EQ(dspb_conj_mul(a, b, d), 0);
+    expect_cplx(d, {C(1, 2) * std::conj(C(0, 1)), C(3, -1) * std::conj(C(2, 2))});
+    vt::set_real(a, {2, 3});
+    ASSERT_EQ(dspb_conj_mul(a, b, d), 0);
+    expect_cplx(d, {{0, -2}, {6, -6}});
+}
+
+TEST(Binary, Interleave) {
+    Vec a, b, d;
+    vt::set_real(a, {1, 2, 3}, 1.0);
+    vt::set_real(b, {4, 5, 6}, 3.0);
+    ASSERT_EQ(dspb_inter(a, b, d), 0);
+    EXPECT_EQ(vt::real_of(d), (std::vector<double>{1, 4, 2, 5, 3, 6}));
+    EXPECT_EQ(d->delta, 1.0);
+    vt::set_cplx(b, {{4, 1}, {5, 2}, {6, 3}});
+    ASSERT_EQ(dspb_inter(a, b, a), 0);  // in place, widened
+    expect_cplx(a, {{1, 0}, {4, 1}, {2, 0}, {5, 2}, {3, 0}, {6, 3}});
+}
+
+// Every member that runs the four-way loop, against a reference computed
+// sample by sample here, for each mix of real and complex operands and each
+// placement of the destination (separate, a, b).
+struct MemberCase {
+    const char *name;
+    int32_t (*fn)(const dsp_vec *, const dsp_vec *, dsp_vec *);
+    std::function<C(C, C)> ref;
+};
+
+// Two real operands are compared by value, anything complex by magnitude;
+// real operands arrive here with imaginary part exactly 0.
+bool both_real(C a, C b) { return a.imag() == 0.0 && b.imag() == 0.0; }
+C ref_min(C a, C b) {
+    if (both_real(a, b)) return b.real() <= a.real() ? b : a;
+    return std::norm(b) <= std::norm(a) ? b : a;
+}
+C ref_max(C a, C b) {
+    if (both_real(a, b)) return a.real() <= b.real() ? b : a;
+    return std::norm(a) <= std::norm(b) ? b : a;
+}
+
+const MemberCase kMembers[] = {
+    {"add", dspb_add, [](C a, C b) { return a + b; }},
+    {"sub", dspb_sub, [](C a, C b) { return a - b; }},
+    {"mul", dspb_mul, [](C a, C b) { return a * b; }},
+    {"conj_mul", dspb_conj_mul, [](C a, C b) { return a * std::conj(b); }},
+    {"div", dspb_div, [](C a, C b) { return a / b; }},
+    {"min", dspb_min, ref_min},
+    {"max", dspb_max, ref_max},
+};
+
+enum class Dest { Separate, A, B };
+
+struct Placement {
+    const MemberCase *member;
+    bool a_cplx, b_cplx;
+    Dest dest;
+};
+
+class InPlace : public ::testing::TestWithParam<Placement> {};
+
+TEST_P(InPlace, MatchesTheSampleReference) {
+    const Placement &p = GetParam();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-2, 2);
+    const int n = 37;
+    CV xa(n), xb(n);
+    for (int i = 0; i < n; ++i) {
+        xa[i] = {u(rng), p.a_cplx ? u(rng) : 0.0};
+        xb[i] = {u(rng) + 3.0, p.b_cplx ? u(rng) : 0.0};
+    }
+    Vec a, b, sep;
+    auto load = [&](dsp_vec *v, const CV &x, bool cplx) {
+        if (cplx) {
+            vt::set_cplx(v, x, 1.0);
+        } else {
+            std::vector<double> r;
+            for (const C &c : x) r.push_back(c.real());
+            vt::set_real(v, r, 1.0);
+        }
+    };
+    load(a, xa, p.a_cplx);
+    load(b, xb, p.b_cplx);
+    b->delta = 2.0;
+    dsp_vec *d = p.dest == Dest::A ? a.get() : p.dest == Dest::B ? b.get() : sep.get();
+    ASSERT_EQ(p.member->fn(a, b, d), 0);
+    EXPECT_EQ(d->complex, (p.a_cplx || p.b_cplx) ? 1 : 0);
+    EXPECT_EQ(d->delta, 1.5);
+    const CV got = vt::cplx_of(d);
+    ASSERT_EQ(got.size(), size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const C want = p.member->ref(xa[i], xb[i]);
+        EXPECT_NEAR(got[i].real(), want.real(), 1e-13) << i;
+        EXPECT_NEAR(got[i].imag(), want.imag(), 1e-13) << i;
+    }
+}
+
+std::vector<Placement> all_placements() {
+    std::vector<Placement> out;
+    for (const MemberCase &m : kMembers)
+        for (int ac = 0; ac < 2; ++ac)
+            for (int bc = 0; bc < 2; ++bc)
+                for (Dest d : {Dest::Separate, Dest::A, Dest::B}) out.push_back({&m, ac == 1, bc == 1, d});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Binary, InPlace, ::testing::ValuesIn(all_placements()), [](const auto &info) {
+    const Placement &p = info.param;
+    const char *dest = p.dest == Dest::A ? "intoA" : p.dest == Dest::B ? "intoB" : "separate";
+    return std::string(p.member->name) + "_" + (p.a_cplx ? "c" : "r") + (p.b_cplx ? "c" : "r") + "_" + dest;
+});
+
+TEST(Binary, PolynomialProductAgainstDirectConvolution) {
+    Vec a, b, d;
+    vt::set_real(a, {1, 1});
+    vt::set_real(b, {1, 2, 3});
+    ASSERT_EQ(dspb_pmul(a, b, a), 0);
+    EXPECT_EQ(vt::real_of(a), (std::vector<double>{1, 3, 5, 3}));
+
+    std::mt19937 rng(5);
+    std::normal_distribution<double> g;
+    for (auto [na, nb, ac, bc] : {std::tuple{7, 13, true, false}, {13, 7, false, true}, {9, 9, true, true}, {1, 5, false, false}}) {
+        CV xa(na), xb(nb);
+        for (C &c : xa) c = {g(rng), ac ? g(rng) : 0.0};
+        for (C &c : xb) c = {g(rng), bc ? g(rng) : 0.0};
+        Vec va, vb;
+        auto load = [](dsp_vec *v, const CV &x, bool cplx) {
+            if (cplx) {
+                vt::set_cplx(v, x);
+            } else {
+                std::vector<double> r;
+                for (const C &c : x) r.push_back(c.real());
+                vt::set_real(v, r);
+            }
+        };
+        load(va, xa, ac);
+        load(vb, xb, bc);
+        ASSERT_EQ(dspb_pmul(va, vb, vb), 0);  // destination is an operand
+        CV want(na + nb - 1);
+        for (int i = 0; i < na; ++i)
+            for (int j = 0; j < nb; ++j) want[i + j] += xa[i] * xb[j];
+        expect_cplx(vb, want, 1e-12);
+        EXPECT_EQ(vb->complex, (ac || bc) ? 1 : 0);
+    }
+    Vec empty;
+    vt::set_real(a, {1, 2});
+    ASSERT_EQ(dspb_pmul(a, empty, d), 0);
+    EXPECT_EQ(d->points, 0);
+}
+
+TEST(Binary, ResultStaysInsideItsNeed) {
+    // Fill the capacity past the need with a sentinel and check that it
+    // survives a widening in-place call.
+    Vec a, b;
+    a->points = 8;
+    a->complex = 1;
+    dsp_alloc(a);
+    for (int i = 0; i < 16; ++i) a->data[i] = -777.0;
+    a->points = 3;
+    a->complex = 0;
+    for (int i = 0; i < 3; ++i) a->data[i] = i + 1;
+    vt::set_cplx(b, {{1, 1}, {2, 2}, {3, 3}});
+    ASSERT_EQ(dspb_mul(a, b, a), 0);
+    for (int i = 6; i < 16; ++i) EXPECT_EQ(a->data[i], -777.0) << i;
+}
+
+}  // namespace

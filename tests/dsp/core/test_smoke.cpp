@@ -1,3 +1,0 @@
-#include "dsp/verira.h"
-#include <gtest/gtest.h>
-TEST(Smoke, Version) { EXPECT_EQ(dsp_version(), 205); }
