@@ -31,4 +31,19 @@ DSP_API int32_t dspi_zpad(dsp_vec *v, int32_t m) {
     return 0;
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+DSP_API int32_t dspi_zero(dsp_vec *v) { return -1; }
+DSP_API int32_t dspi_zpad2(dsp_vec *v, int32_t m, int32_t options) { return -1; }
+DSP_API int32_t dspi_unzpad(dsp_vec *v, int32_t m, int32_t options) { return -1; }
+DSP_API int32_t dspi_zinter(dsp_vec *v) { return -1; }
+DSP_API int32_t dspi_rev(dsp_vec *v) { return -1; }
+DSP_API int32_t dspi_shift(dsp_vec *v, int32_t k) { return -1; }
+DSP_API int32_t dspi_shuffle(dsp_vec *v) { return -1; }
+DSP_API int32_t dspi_sort(dsp_vec *v) { return -1; }
+DSP_API int32_t dspi_swap_halves(dsp_vec *v) { return -1; }
+DSP_API int32_t dspi_swap_halves2(dsp_vec *v) { return -1; }
+DSP_API int32_t dspi_timesi(dsp_vec *v) { return -1; }
+#pragma GCC diagnostic pop
+
 }  // extern "C"
