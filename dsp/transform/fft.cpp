@@ -1,8 +1,117 @@
-// Complex split-radix FFT and the bit-reversal permutations.
-#include "dsp/core/internal.h"
+// Complex split-radix FFT (decimation in frequency, L-shaped butterflies,
+// three-multiplication twiddle products) and the bit-reversal permutations.
+#include "dsp/transform/fft.h"
+
+#include "dsp/transform/fft_kernels.h"
+#include "dsp/verira/transform.h"
+#include "dsp/verira/utility.h"
+
+namespace dsp {
+namespace {
+
+const FftKernels *g_kernels = nullptr;
+
+const FftKernels &kernels() {
+    if (!g_kernels) g_kernels = &fft_kernels_for(fft_best_isa());
+    return *g_kernels;
+}
+
+// Depth-first walk of the split-radix decomposition: the L-butterfly on the
+// block, then its first half as one block of L/2 and its two last quarters
+// as blocks of L/4.  Blocks of 2 get the plain butterfly.  Visiting the
+// independent blocks depth first keeps them in cache; the order does not
+// change any result.
+template <bool Inv>
+void dif(const FftKernels &k, double *x, std::size_t L, const double *tw, std::size_t n) {
+    while (L >= 4) {
+        if (L <= kFftLeaf) {
+            k.leaf[Inv](x, L, tw, n);
+            return;
+        }
+        k.bfly[Inv](x, L / 4, tw, n / L);
+        dif<Inv>(k, x + L, L / 4, tw, n);          // third quarter
+        dif<Inv>(k, x + L + L / 2, L / 4, tw, n);  // fourth quarter
+        L /= 2;                                    // first half, in the loop
+    }
+    if (L == 2) bfly2(x);
+}
+
+}  // namespace
+
+void fft_stages(double *x, std::size_t n, const double *tw, bool inverse) {
+    const FftKernels &k = kernels();
+    if (inverse)
+        dif<true>(k, x, n, tw, n);
+    else
+        dif<false>(k, x, n, tw, n);
+}
+
+void bitrev_permute(double *x, int w, const int32_t *swaps) { kernels().permute[w == 2](x, swaps); }
+
+void bitrev_permute_scale(double *x, int w, const int32_t *swaps, const int32_t *fixed, double f) {
+    kernels().permute_scale[w == 2](x, swaps, fixed, f);
+}
+
+FftIsa fft_select_isa(FftIsa want) {
+    const FftIsa best = fft_best_isa();
+    if (static_cast<int>(want) > static_cast<int>(best)) want = best;
+    g_kernels = &fft_kernels_for(want);
+    return want;
+}
+
+}  // namespace dsp
+
+namespace {
+
+// Applies one of the two permutations to a record of power-of-two length.
+int32_t bitrev_record(dsp_vec *v, bool scale) {
+    const int32_t n = v->points;
+    if (!dsp::is_pow2(n)) return -1;
+    const int32_t *sw = nullptr, *fx = nullptr;
+    if (!dsp::bitrev_tables(dsp::log2_exact(static_cast<uint64_t>(n)), &sw, &fx)) return -1;
+    const int w = dsp::width(v);
+    if (scale)
+        dsp::bitrev_permute_scale(v->data, w, sw, fx, 1.0 / static_cast<double>(n));
+    else
+        dsp::bitrev_permute(v->data, w, sw);
+    return 0;
+}
+
+}  // namespace
 
 extern "C" {
-DSP_API int32_t dspi_fft(dsp_vec *, int32_t) { return -1; }
-DSP_API int32_t dspi_bitrev(dsp_vec *) { return -1; }
-DSP_API int32_t dspi_bitrev_scale(dsp_vec *) { return -1; }
+
+DSP_API int32_t dspi_fft(dsp_vec *v, int32_t direction) {
+    const int32_t n = v->points;
+    if (!dsp::is_pow2(n)) return -1;
+    const bool inverse = direction != 0;
+    if (n == 2) {
+        if (!inverse) {
+            double *x = v->data;
+            const int32_t need = v->complex ? 4 : 2;
+            for (int32_t i = 0; i < need; ++i) x[i] = x[i] * 0.5;
+        }
+        if (dspi_rtoc(v) < 0) return -1;
+        dsp::bfly2(v->data);
+    } else if (n >= 4) {
+        // Tables first, so that a failure leaves the record as it was.
+        const std::size_t un = static_cast<std::size_t>(n);
+        const double *tw = dsp::twiddle_table(un);
+        const int32_t *sw = nullptr, *fx = nullptr;
+        if (!tw || !dsp::bitrev_tables(dsp::log2_exact(un), &sw, &fx)) return -1;
+        if (dspi_rtoc(v) < 0) return -1;
+        dsp::fft_stages(v->data, un, tw, inverse);
+        if (inverse)
+            dsp::bitrev_permute(v->data, 2, sw);
+        else
+            dsp::bitrev_permute_scale(v->data, 2, sw, fx, 1.0 / static_cast<double>(n));
+    }
+    v->delta = dsp::transformed_delta(v->delta, static_cast<double>(n));
+    return 0;
 }
+
+DSP_API int32_t dspi_bitrev(dsp_vec *v) { return bitrev_record(v, false); }
+
+DSP_API int32_t dspi_bitrev_scale(dsp_vec *v) { return bitrev_record(v, true); }
+
+}  // extern "C"

@@ -1,0 +1,38 @@
+// Internal pieces of the complex FFT shared by the real-input, chirp-z and
+// derived transforms.
+#ifndef DSP_TRANSFORM_FFT_H
+#define DSP_TRANSFORM_FFT_H
+
+#include "dsp/core/internal.h"
+#include "dsp/transform/fft_tables.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dsp {
+
+// The delta of a transformed record: 1/(n delta), 1e+100 for delta 0.
+inline double transformed_delta(double delta, double n) { return delta == 0.0 ? kHuge : 1.0 / (n * delta); }
+
+// The split-radix stages of the complex kernel (everything but the final
+// permutation) on n >= 4 interleaved complex samples, with the twiddle
+// table of length n.
+void fft_stages(double *x, std::size_t n, const double *tw, bool inverse);
+
+// Walks a swap list over samples of w doubles (1 real, 2 complex).
+void bitrev_permute(double *x, int w, const int32_t *swaps);
+// The same, multiplying every sample listed in either list by f.
+void bitrev_permute_scale(double *x, int w, const int32_t *swaps, const int32_t *fixed, double f);
+
+// Instruction sets of the butterflies and permutations.  Every set gives
+// results identical bit for bit to the scalar one; the choice only changes
+// speed.  The best available set is taken on first use.
+enum class FftIsa : int { Scalar = 0, Sse2 = 1, Avx2 = 2 };
+// Selects a set (clamped to what this processor and build offer); returns
+// the one in force.  For tests and benchmarks.
+FftIsa fft_select_isa(FftIsa want);
+FftIsa fft_best_isa();
+
+}  // namespace dsp
+
+#endif

@@ -1,0 +1,105 @@
+// Butterflies and permutation loops of the complex FFT, in one scalar form
+// and in vector forms that perform the same operations in the same order on
+// every element (so all forms agree bit for bit; contraction to fused
+// multiply-add is off for the whole library).
+#ifndef DSP_TRANSFORM_FFT_KERNELS_H
+#define DSP_TRANSFORM_FFT_KERNELS_H
+
+#include "dsp/transform/fft.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dsp {
+
+// Blocks of at most this many samples are finished by one leaf call.
+constexpr std::size_t kFftLeaf = 16;
+
+struct FftKernels {
+    // L-butterfly of a block with quarter q, twiddle pair stride s (pair
+    // j * s of the table holds w^j and w^3j).  [0] forward, [1] inverse.
+    void (*bfly[2])(double *x, std::size_t q, const double *tw, std::size_t s);
+    // The whole decomposition of a block of L (4 <= L <= kFftLeaf) samples
+    // of a transform of length n.
+    void (*leaf[2])(double *x, std::size_t L, const double *tw, std::size_t n);
+    // Swap-list walk; [0] real samples, [1] complex samples.
+    void (*permute[2])(double *x, const int32_t *swaps);
+    void (*permute_scale[2])(double *x, const int32_t *swaps, const int32_t *fixed, double f);
+};
+
+const FftKernels &fft_kernels_for(FftIsa isa);
+const FftKernels &fft_scalar_kernels();
+#if defined(__x86_64__) || defined(__i386__)
+const FftKernels &fft_sse2_kernels();
+const FftKernels &fft_avx2_kernels();
+#endif
+
+// ---- The scalar reference arithmetic ----------------------------------
+
+// (x + iy) times conj(w) (forward) or w (inverse), with the triple
+// (c, p, q) of w: k1 = (x + y) c; forward re = k1 + q y, im = k1 + p x;
+// inverse re = k1 + p y, im = k1 + q x.
+template <bool Inv>
+inline void rotate(double &x, double &y, const double *t) {
+    const double k1 = (x + y) * t[0];
+    const double re = k1 + t[Inv ? 1 : 2] * y;
+    const double im = k1 + t[Inv ? 2 : 1] * x;
+    x = re;
+    y = im;
+}
+
+// One element j of the L-butterfly: a, c, d, e are samples j, j+q, j+2q,
+// j+3q.  Forward: u = (a - d) - i(c - e), v = (a - d) + i(c - e); inverse
+// swaps the two; u and v are rotated by the j-th and 3j-th twiddles (none
+// when tw is null, j = 0).
+template <bool Inv>
+inline void bfly_elem(double *a, double *c, double *d, double *e, const double *tw) {
+    const double t1r = a[0] - d[0], t1i = a[1] - d[1];
+    const double t2r = c[0] - e[0], t2i = c[1] - e[1];
+    a[0] = a[0] + d[0];
+    a[1] = a[1] + d[1];
+    c[0] = c[0] + e[0];
+    c[1] = c[1] + e[1];
+    double ur, ui, vr, vi;
+    if (!Inv) {
+        ur = t1r + t2i;
+        ui = t1i - t2r;
+        vr = t1r - t2i;
+        vi = t1i + t2r;
+    } else {
+        ur = t1r - t2i;
+        ui = t1i + t2r;
+        vr = t1r + t2i;
+        vi = t1i - t2r;
+    }
+    if (tw) {
+        rotate<Inv>(ur, ui, tw);
+        rotate<Inv>(vr, vi, tw + 3);
+    }
+    d[0] = ur;
+    d[1] = ui;
+    e[0] = vr;
+    e[1] = vi;
+}
+
+// Elements j0 .. j1-1 of the L-butterfly (j0 >= 1).
+template <bool Inv>
+inline void bfly_range(double *x, std::size_t q, const double *tw, std::size_t s, std::size_t j0, std::size_t j1) {
+    for (std::size_t j = j0; j < j1; ++j) {
+        double *a = x + 2 * j;
+        bfly_elem<Inv>(a, a + 2 * q, a + 4 * q, a + 6 * q, tw + 6 * j * s);
+    }
+}
+
+// Length-2 butterfly: (a, c) -> (a + c, a - c).
+inline void bfly2(double *x) {
+    const double ar = x[0], ai = x[1];
+    x[0] = ar + x[2];
+    x[1] = ai + x[3];
+    x[2] = ar - x[2];
+    x[3] = ai - x[3];
+}
+
+}  // namespace dsp
+
+#endif

@@ -1,0 +1,229 @@
+// Per-size FFT tables and their caches.  A cache is a growing array of
+// (table, key) entries, grown by one entry per new size from the platform
+// heap (not the record hooks).  Nothing is evicted before dsp_free_internal.
+#include "dsp/transform/fft_tables.h"
+
+#include "dsp/core/internal.h"
+
+#include <cmath>
+
+namespace dsp {
+namespace {
+
+struct Entry {
+    void *table;
+    std::size_t key;
+};
+
+struct Cache {
+    Entry *entries = nullptr;
+    std::size_t count = 0;
+};
+
+Cache g_twiddles;      // key 3n/2
+Cache g_swaps;         // key m
+Cache g_fixed;         // key m
+bool g_twiddles_registered = false;
+bool g_bitrev_registered = false;
+
+void *find(const Cache &c, std::size_t key) {
+    for (std::size_t i = 0; i < c.count; ++i)
+        if (c.entries[i].key == key) return c.entries[i].table;
+    return nullptr;
+}
+
+// Enters a freshly built table.  When the array cannot grow the old array
+// and its tables stay as they were; the new table is released and the
+// caller reports failure.
+void *enter(Cache &c, void *table, std::size_t key) {
+    if (!table) return nullptr;
+    const std::size_t bytes = (c.count + 1) * sizeof(Entry);
+    Entry *grown = static_cast<Entry *>(c.entries ? raw_realloc(c.entries, bytes) : raw_alloc(bytes));
+    if (!grown) {
+        raw_free(table);
+        return nullptr;
+    }
+    c.entries = grown;
+    c.entries[c.count].table = table;
+    c.entries[c.count].key = key;
+    ++c.count;
+    return table;
+}
+
+void clear(Cache &c) {
+    for (std::size_t i = 0; i < c.count; ++i) raw_free(c.entries[i].table);
+    raw_free(c.entries);
+    c.entries = nullptr;
+    c.count = 0;
+}
+
+int32_t release_twiddles() {
+    clear(g_twiddles);
+    return 0;
+}
+
+int32_t release_bitrev() {
+    clear(g_swaps);
+    clear(g_fixed);
+    return 0;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The triple of the angle with cosine c and sine s.
+void put_triple(double *t, double c, double s) {
+    t[0] = c;
+    t[1] = -c - s;
+    t[2] = s - c;
+}
+
+double *build_twiddles(std::size_t n) {
+    double *t = static_cast<double *>(raw_alloc(3 * (n / 2) * sizeof(double)));
+    if (!t) return nullptr;
+    put_triple(t, 1.0, 0.0);
+    put_triple(t + 3, 1.0, 0.0);
+    const std::size_t n4 = n / 4, n8 = n / 8;
+    const double theta = 2.0 * kPi / static_cast<double>(n);
+    const double c1 = std::cos(theta), s1 = std::sin(theta);
+    // Even triples by rotation, restarted from fresh cos/sin every 256
+    // entries (k = 1, 257, 513, ...) so rounding cannot build up; each step
+    // also fills the mirror angle pi/2 - k theta.
+    double c = 0.0, s = 0.0;
+    for (std::size_t k = 1; k < n8; ++k) {
+        if ((k - 1) % 256 == 0) {
+            c = std::cos(static_cast<double>(k) * theta);
+            s = std::sin(static_cast<double>(k) * theta);
+        } else {
+            const double cn = c * c1 - s * s1;
+            s = s * c1 + c * s1;
+            c = cn;
+        }
+        put_triple(t + 6 * k, c, s);
+        put_triple(t + 6 * (n4 - k), s, c);
+    }
+    if (n >= 8) {
+        double *q = t + 6 * n8;
+        q[0] = 0.7071067811865476;
+        q[1] = -1.4142135623730951;
+        q[2] = 0.0;
+    }
+    // Odd triples T(3k theta) from the even ones, by symmetry.  With the
+    // stored (c, p, q) of the angle phi': cos = c, cos + sin = -p,
+    // cos - sin = -q, so every entry is an exact copy or negation.
+    for (std::size_t k = 1; k < n4; ++k) {
+        const std::size_t k3 = 3 * k;
+        double *dst = t + 6 * k + 3;
+        if (k3 < n4) {
+            const double *src = t + 6 * k3;
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+        } else if (k3 < n / 2) {  // phi' = pi - 3k theta
+            const double *src = t + 6 * (n / 2 - k3);
+            dst[0] = -src[0];
+            dst[1] = -src[2];
+            dst[2] = -src[1];
+        } else {  // phi' = 3k theta - pi
+            const double *src = t + 6 * (k3 - n / 2);
+            dst[0] = -src[0];
+            dst[1] = -src[1];
+            dst[2] = -src[2];
+        }
+    }
+    return t;
+}
+
+// Reverses the low h bits of b.
+std::size_t rev_bits(std::size_t b, int h) {
+    std::size_t r = 0;
+    for (int i = 0; i < h; ++i) {
+        r = (r << 1) | (b & 1);
+        b >>= 1;
+    }
+    return r;
+}
+
+// Builds both lists of exponent m.  An index is split into a high part a
+// and a low part b of h = m/2 bits each (with a middle bit of weight R for
+// odd m), so r(a, b) = (rev b, rev a) and the pairs can be listed directly.
+bool build_bitrev(int m, int32_t **swaps, int32_t **fixed) {
+    const int h = m / 2;
+    const std::size_t R = std::size_t(1) << h;
+    const std::size_t n = std::size_t(1) << m;
+    const bool odd = (m & 1) != 0;
+    const std::size_t hi = odd ? 2 * R : R;  // weight of the high part
+    int32_t *sw = static_cast<int32_t *>(raw_alloc(n * sizeof(int32_t)));
+    int32_t *fx = static_cast<int32_t *>(raw_alloc(2 * (R + 1) * sizeof(int32_t)));
+    if (!sw || !fx) {
+        raw_free(sw);
+        raw_free(fx);
+        return false;
+    }
+    std::size_t w = 0;
+    for (std::size_t a = 0; a < R; ++a) {
+        const std::size_t ra = rev_bits(a, h);
+        for (std::size_t b = a + 1; b < R; ++b) {
+            const std::size_t i = a * hi + rev_bits(b, h);
+            const std::size_t j = b * hi + ra;
+            sw[w++] = static_cast<int32_t>(i);
+            sw[w++] = static_cast<int32_t>(j);
+            if (odd) {
+                sw[w++] = static_cast<int32_t>(i + R);
+                sw[w++] = static_cast<int32_t>(j + R);
+            }
+        }
+    }
+    sw[w] = 0;
+    w = 0;
+    for (std::size_t b = 0; b < R; ++b) {
+        const std::size_t i = rev_bits(b, h) * hi + b;
+        fx[w++] = static_cast<int32_t>(i);
+        if (odd) fx[w++] = static_cast<int32_t>(i + R);
+    }
+    fx[w] = kBitrevEnd;
+    *swaps = sw;
+    *fixed = fx;
+    return true;
+}
+
+}  // namespace
+
+bool bitrev_tables(int m, const int32_t **swaps, const int32_t **fixed) {
+    if (m < 0 || m > 30) return false;
+    const std::size_t key = static_cast<std::size_t>(m);
+    int32_t *sw = static_cast<int32_t *>(find(g_swaps, key));
+    int32_t *fx = static_cast<int32_t *>(find(g_fixed, key));
+    if (!sw || !fx) {
+        if (!g_bitrev_registered) {
+            register_release(ReleaseStep::BitrevTables, release_bitrev);
+            g_bitrev_registered = true;
+        }
+        if (!build_bitrev(m, &sw, &fx)) return false;
+        if (!enter(g_swaps, sw, key)) {
+            raw_free(fx);
+            return false;
+        }
+        if (!enter(g_fixed, fx, key)) {
+            // Keep the two caches in step: drop the swap list just entered.
+            --g_swaps.count;
+            raw_free(sw);
+            return false;
+        }
+    }
+    *swaps = sw;
+    *fixed = fx;
+    return true;
+}
+
+const double *twiddle_table(std::size_t n) {
+    if (n < 4 || (n & (n - 1)) != 0) return nullptr;
+    const std::size_t key = 3 * (n / 2);
+    if (void *t = find(g_twiddles, key)) return static_cast<const double *>(t);
+    if (!g_twiddles_registered) {
+        register_release(ReleaseStep::TwiddleTables, release_twiddles);
+        g_twiddles_registered = true;
+    }
+    return static_cast<const double *>(enter(g_twiddles, build_twiddles(n), key));
+}
+
+}  // namespace dsp

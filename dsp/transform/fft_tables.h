@@ -1,0 +1,41 @@
+// Per-size tables of the FFT: twiddle triples and bit-reversal lists, built
+// on first use of a length and cached until dsp_free_internal.
+#ifndef DSP_TRANSFORM_FFT_TABLES_H
+#define DSP_TRANSFORM_FFT_TABLES_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dsp {
+
+// Sentinel closing a fixed-point list.
+constexpr int32_t kBitrevEnd = 0x12345678;
+
+// True for 1, 2, 4, ... (a bit test: no loop, no overflow).
+inline bool is_pow2(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// log2 of a power of two.
+inline int log2_exact(uint64_t n) {
+    int m = 0;
+    while (n > 1) {
+        n >>= 1;
+        ++m;
+    }
+    return m;
+}
+
+// Twiddle table of a length n >= 4 (a power of two): 3n/2 doubles, n/2
+// triples T(phi) = (cos phi, -cos phi - sin phi, sin phi - cos phi); triples
+// 0 and 1 are T(0), triple 2k is T(k 2pi/n) and 2k + 1 is T(3k 2pi/n) for
+// k = 1 .. n/4 - 1.  Null when it cannot be allocated.
+const double *twiddle_table(std::size_t n);
+
+// Bit-reversal tables of exponent m (n = 2^m).  Swap list: pairs (i, r(i))
+// with i != r(i), each unordered pair once, closed by a single 0.  Fixed
+// list: indices with r(i) = i, closed by kBitrevEnd.  Null on failure.
+// Either both lists are cached afterwards, or neither (false).
+bool bitrev_tables(int m, const int32_t **swaps, const int32_t **fixed);
+
+}  // namespace dsp
+
+#endif

@@ -1,0 +1,394 @@
+// Complex FFT, the bit-reversal permutations and their tables.
+#include "dsp/transform/fft.h"
+#include "dsp/verira.h"
+#include "dsp/transform/transform_ref.h"
+#include "support/vec_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+using tref::cd;
+
+namespace {
+
+// ---- Against the naive DFT, every power of two up to 2^12 ---------------
+
+class FftNaive : public ::testing::TestWithParam<int> {};
+
+TEST_P(FftNaive, ForwardAndInverseMatchTheDefiningSum) {
+    const int m = GetParam();
+    const std::size_t n = std::size_t(1) << m;
+    const auto x = tref::random_cplx(n, 100 + m);
+    for (int dir = 0; dir < 2; ++dir) {
+        vt::Vec v;
+        vt::set_cplx(v, x, 0.5);
+        ASSERT_EQ(dspi_fft(v, dir == 0 ? 0 : -7), 0);  // any non-zero value is inverse
+        EXPECT_EQ(v->complex, 1);
+        EXPECT_EQ(v->points, static_cast<int32_t>(n));
+        EXPECT_LT(tref::rel_err(vt::cplx_of(v), tref::naive_dft(x, dir != 0)), 1e-13) << "dir " << dir;
+        EXPECT_DOUBLE_EQ(v->delta, 1.0 / (0.5 * static_cast<double>(n)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pow2, FftNaive, ::testing::Range(0, 13));
+
+TEST(Fft, RealInputIsWidenedFirst) {
+    const std::size_t n = 64;
+    const auto r = tref::random_real(n, 5);
+    std::vector<cd> x(r.begin(), r.end());
+    vt::Vec v;
+    vt::set_real(v, r);
+    ASSERT_EQ(dspi_fft(v, 0), 0);
+    EXPECT_EQ(v->complex, 1);
+    EXPECT_LT(tref::rel_err(vt::cplx_of(v), tref::naive_dft(x, false)), 1e-13);
+}
+
+TEST(Fft, RoundTripsReturnTheInput) {
+    const int top = tref::small_target() ? 14 : 16;
+    for (int m = 1; m <= top; ++m) {
+        const std::size_t n = std::size_t(1) << m;
+        const auto x = tref::random_cplx(n, 7 + m);
+        vt::Vec v;
+        vt::set_cplx(v, x, 0.25);
+        ASSERT_EQ(dspi_fft(v, 0), 0);
+        ASSERT_EQ(dspi_fft(v, 1), 0);
+        EXPECT_LT(tref::rel_err(vt::cplx_of(v), x), 1e-13) << "n " << n;
+        EXPECT_DOUBLE_EQ(v->delta, 0.25);
+    }
+}
+
+// ---- Small cases with known answers -------------------------------------
+
+TEST(Fft, ImpulseAtOneOfLengthEight) {
+    vt::Vec v;
+    vt::set_cplx(v, {0, 1, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(dspi_fft(v, 0), 0);
+    const auto X = vt::cplx_of(v);
+    EXPECT_NEAR(X[1].real(), 0.08838834764831845, 1e-16);
+    EXPECT_NEAR(X[1].imag(), -0.08838834764831845, 1e-16);
+    for (int k = 0; k < 8; ++k) {
+        const cd want = std::polar(0.125, -2.0 * M_PI * k / 8.0);
+        EXPECT_NEAR(std::abs(X[k] - want), 0.0, 1e-16) << k;
+    }
+}
+
+TEST(Fft, ConstantGoesToBinZero) {
+    vt::Vec v;
+    vt::set_real(v, std::vector<double>(32, 3.0), 0.5);
+    ASSERT_EQ(dspi_fft(v, 0), 0);
+    const auto X = vt::cplx_of(v);
+    EXPECT_EQ(X[0], cd(3.0, 0.0));
+    for (int k = 1; k < 32; ++k) EXPECT_LT(std::abs(X[k]), 1e-15) << k;
+    EXPECT_DOUBLE_EQ(v->delta, 1.0 / 16.0);
+}
+
+TEST(Fft, LengthOneKeepsValuesAndStaysReal) {
+    vt::Vec v;
+    vt::set_real(v, {4.5}, 0.25);
+    ASSERT_EQ(dspi_fft(v, 0), 0);
+    EXPECT_EQ(v->complex, 0);
+    EXPECT_EQ(v->data[0], 4.5);
+    EXPECT_EQ(v->delta, 4.0);
+}
+
+TEST(Fft, LengthTwo) {
+    vt::Vec v;
+    vt::set_real(v, {1, 3}, 0.0);
+    ASSERT_EQ(dspi_fft(v, 0), 0);
+    EXPECT_EQ(v->complex, 1);
+    EXPECT_EQ(vt::cplx_of(v), (std::vector<cd>{{2, 0}, {-1, 0}}));
+    EXPECT_EQ(v->delta, 1e100);
+    vt::set_cplx(v, {{1, 2}, {3, -4}});
+    ASSERT_EQ(dspi_fft(v, 1), 0);
+    EXPECT_EQ(vt::cplx_of(v), (std::vector<cd>{{4, -2}, {-2, 6}}));
+}
+
+// Lengths that are not powers of two change nothing, not even past points.
+TEST(Fft, BadLengthsLeaveTheRecordUnchanged) {
+    for (int32_t n : {0, 3, 6, 12, -4}) {
+        for (int cplx = 0; cplx < 2; ++cplx) {
+            vt::Vec v;
+            v->points = 16;
+            v->complex = 1;
+            dsp_alloc(v);
+            for (int i = 0; i < 32; ++i) v->data[i] = 100.0 + i;
+            v->points = n;
+            v->complex = cplx;
+            v->delta = 0.5;
+            EXPECT_EQ(dspi_fft(v, 0), -1);
+            EXPECT_EQ(dspi_fft(v, 1), -1);
+            EXPECT_EQ(dspi_bitrev(v), -1);
+            EXPECT_EQ(dspi_bitrev_scale(v), -1);
+            EXPECT_EQ(v->points, n);
+            EXPECT_EQ(v->complex, cplx);
+            EXPECT_EQ(v->delta, 0.5);
+            for (int i = 0; i < 32; ++i) EXPECT_EQ(v->data[i], 100.0 + i) << n;
+        }
+    }
+}
+
+// The transform writes nothing past its 2N doubles.
+TEST(Fft, TailPastTheSamplesIsUntouched) {
+    vt::Vec v;
+    v->points = 40;
+    v->complex = 1;
+    dsp_alloc(v);
+    for (int i = 0; i < 80; ++i) v->data[i] = -9.0;
+    const auto x = tref::random_cplx(32, 3);
+    v->points = 32;
+    for (int i = 0; i < 32; ++i) {
+        v->data[2 * i] = x[i].real();
+        v->data[2 * i + 1] = x[i].imag();
+    }
+    ASSERT_EQ(dspi_fft(v, 0), 0);
+    for (int i = 64; i < 80; ++i) EXPECT_EQ(v->data[i], -9.0);
+}
+
+// ---- Permutations -------------------------------------------------------
+
+TEST(Bitrev, KnownOrders) {
+    vt::Vec v;
+    vt::set_real(v, {0, 1, 2, 3, 4, 5, 6, 7});
+    ASSERT_EQ(dspi_bitrev(v), 0);
+    EXPECT_EQ(vt::real_of(v), (std::vector<double>{0, 4, 2, 6, 1, 5, 3, 7}));
+    std::vector<double> r16(16);
+    for (int i = 0; i < 16; ++i) r16[i] = i;
+    vt::set_real(v, r16, 0.5);
+    ASSERT_EQ(dspi_bitrev(v), 0);
+    EXPECT_EQ(vt::real_of(v), (std::vector<double>{0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15}));
+    EXPECT_EQ(v->delta, 0.5);
+    for (int n : {1, 2}) {
+        std::vector<double> r(n, 0.0);
+        for (int i = 0; i < n; ++i) r[i] = i + 1;
+        vt::set_real(v, r);
+        ASSERT_EQ(dspi_bitrev(v), 0);
+        EXPECT_EQ(vt::real_of(v), r);
+    }
+}
+
+TEST(Bitrev, ScaleMultipliesEverySampleOnce) {
+    std::vector<cd> x;
+    for (int k = 0; k < 8; ++k) x.emplace_back(k, -k);
+    vt::Vec v;
+    vt::set_cplx(v, x);
+    ASSERT_EQ(dspi_bitrev_scale(v), 0);
+    const std::vector<double> want = {0, 0.5, 0.25, 0.75, 0.125, 0.625, 0.375, 0.875};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(vt::cplx_of(v)[k], cd(want[k], -want[k])) << k;
+    // Every size: each sample scaled exactly once, also the fixed points.
+    for (int m = 0; m <= 11; ++m) {
+        const int n = 1 << m;
+        std::vector<double> r(n);
+        for (int i = 0; i < n; ++i) r[i] = i;
+        vt::set_real(v, r);
+        ASSERT_EQ(dspi_bitrev_scale(v), 0);
+        std::vector<double> back = vt::real_of(v);
+        vt::set_real(v, back);
+        ASSERT_EQ(dspi_bitrev(v), 0);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(v->data[i], static_cast<double>(i) / n) << n;
+    }
+}
+
+// ---- Tables, entry by entry --------------------------------------------
+
+uint32_t reverse_bits(uint32_t i, int m) {
+    uint32_t r = 0;
+    for (int b = 0; b < m; ++b) r |= ((i >> b) & 1u) << (m - 1 - b);
+    return r;
+}
+
+TEST(BitrevTables, SmallListsExactly) {
+    const int32_t *sw = nullptr, *fx = nullptr;
+    ASSERT_TRUE(dsp::bitrev_tables(3, &sw, &fx));
+    EXPECT_EQ(std::vector<int32_t>(sw, sw + 5), (std::vector<int32_t>{1, 4, 3, 6, 0}));
+    EXPECT_EQ(std::vector<int32_t>(fx, fx + 5), (std::vector<int32_t>{0, 2, 5, 7, dsp::kBitrevEnd}));
+    ASSERT_TRUE(dsp::bitrev_tables(4, &sw, &fx));
+    EXPECT_EQ(std::vector<int32_t>(sw, sw + 13), (std::vector<int32_t>{2, 4, 1, 8, 3, 12, 5, 10, 7, 14, 11, 13, 0}));
+    EXPECT_EQ(std::vector<int32_t>(fx, fx + 5), (std::vector<int32_t>{0, 9, 6, 15, dsp::kBitrevEnd}));
+}
+
+TEST(BitrevTables, EveryIndexListedOnceWithinCapacity) {
+    for (int m = 0; m <= 14; ++m) {
+        const uint32_t n = 1u << m;
+        const int32_t *sw = nullptr, *fx = nullptr;
+        ASSERT_TRUE(dsp::bitrev_tables(m, &sw, &fx));
+        std::vector<int> seen(n, 0);
+        uint32_t used = 0;
+        for (; *sw; sw += 2, used += 2) {
+            ASSERT_NE(sw[0], sw[1]);
+            ASSERT_EQ(reverse_bits(sw[0], m), static_cast<uint32_t>(sw[1]));
+            ++seen[sw[0]];
+            ++seen[sw[1]];
+        }
+        EXPECT_LE(used + 1, n) << m;
+        uint32_t fixed = 0;
+        for (; *fx != dsp::kBitrevEnd; ++fx, ++fixed) {
+            ASSERT_EQ(reverse_bits(*fx, m), static_cast<uint32_t>(*fx));
+            ++seen[*fx];
+        }
+        EXPECT_LE(fixed + 1, 2u * ((1u << (m / 2)) + 1)) << m;
+        for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(seen[i], 1) << "m " << m << " i " << i;
+    }
+}
+
+TEST(TwiddleTable, TriplesMatchTheirAngles) {
+    for (std::size_t n : {4u, 8u, 16u, 64u, 1024u, 8192u}) {
+        const double *t = dsp::twiddle_table(n);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(dsp::twiddle_table(n), t);  // cached
+        // Up to 256 rotation steps separate an entry from a fresh cos/sin,
+        // so a few ulps of drift are expected.
+        auto check = [&](std::size_t triple, double phi) {
+            const double c = std::cos(phi), s = std::sin(phi);
+            EXPECT_NEAR(t[3 * triple], c, 4e-15) << n << " " << triple;
+            EXPECT_NEAR(t[3 * triple + 1], -c - s, 8e-15) << n << " " << triple;
+            EXPECT_NEAR(t[3 * triple + 2], s - c, 8e-15) << n << " " << triple;
+        };
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(t[i], (i % 3 == 0) ? 1.0 : -1.0);
+        const double theta = 2.0 * M_PI / static_cast<double>(n);
+        for (std::size_t k = 1; k < n / 4; ++k) {
+            check(2 * k, static_cast<double>(k) * theta);
+            check(2 * k + 1, static_cast<double>(3 * k) * theta);
+        }
+        if (n >= 8) {
+            const double *q = t + 6 * (n / 8);
+            EXPECT_EQ(q[0], 0.7071067811865476);
+            EXPECT_EQ(q[1], -1.4142135623730951);
+            EXPECT_EQ(q[2], 0.0);
+        }
+    }
+}
+
+// The construction: mirror triples share the sum term, the odd triples are
+// exact copies or negations of even ones, and the first 256 rotations are
+// reproduced by the recurrence itself.
+TEST(TwiddleTable, ConstructionIdentities) {
+    const std::size_t n = 8192;
+    const double *t = dsp::twiddle_table(n);
+    ASSERT_NE(t, nullptr);
+    const double theta = 2.0 * M_PI / static_cast<double>(n);
+    double c = std::cos(theta), s = std::sin(theta);
+    const double c1 = c, s1 = s;
+    for (std::size_t k = 1; k < n / 8; ++k) {
+        if ((k - 1) % 256 == 0) {
+            c = std::cos(static_cast<double>(k) * theta);
+            s = std::sin(static_cast<double>(k) * theta);
+        } else {
+            const double cn = c * c1 - s * s1;
+            s = s * c1 + c * s1;
+            c = cn;
+        }
+        ASSERT_EQ(t[6 * k], c) << k;
+        ASSERT_EQ(t[6 * k + 1], -c - s) << k;
+        ASSERT_EQ(t[6 * k + 2], s - c) << k;
+        const double *m = t + 6 * (n / 4 - k);
+        ASSERT_EQ(m[0], s) << k;
+        ASSERT_EQ(m[1], -c - s) << k;
+        ASSERT_EQ(m[2], c - s) << k;
+    }
+    for (std::size_t k = 1; k < n / 4; ++k) {
+        const std::size_t k3 = 3 * k;
+        const double *o = t + 6 * k + 3;
+        if (k3 < n / 4) {
+            const double *e = t + 6 * k3;
+            EXPECT_TRUE(o[0] == e[0] && o[1] == e[1] && o[2] == e[2]) << k;
+        } else if (k3 < n / 2) {
+            const double *e = t + 6 * (n / 2 - k3);
+            EXPECT_TRUE(o[0] == -e[0] && o[1] == -e[2] && o[2] == -e[1]) << k;
+        } else {
+            const double *e = t + 6 * (k3 - n / 2);
+            EXPECT_TRUE(o[0] == -e[0] && o[1] == -e[1] && o[2] == -e[2]) << k;
+        }
+    }
+}
+
+// ---- Caches ---------------------------------------------------------------
+
+int g_allocs = 0;
+int counting_alloc(dsp_vec *v) {
+    ++g_allocs;
+    if (v->capacity > 0) free(v->data);
+    v->data = static_cast<double *>(malloc(sizeof(double) * (v->complex ? 2 * v->points : v->points)));
+    return 0;
+}
+int counting_realloc(dsp_vec *v, int32_t, int32_t) {
+    ++g_allocs;
+    v->data = static_cast<double *>(realloc(v->capacity > 0 ? v->data : nullptr,
+                                            sizeof(double) * (v->complex ? 2 * v->points : v->points)));
+    return 0;
+}
+
+TEST(FftCache, RepeatedTransformsAllocateNothing) {
+    dsp_lib_alloc(counting_alloc, nullptr);
+    dsp_lib_realloc(counting_realloc, nullptr);
+    {
+        vt::Vec v;
+        vt::set_cplx(v, tref::random_cplx(1024, 1));
+        ASSERT_EQ(dspi_fft(v, 0), 0);
+        const double *tw = dsp::twiddle_table(1024);
+        g_allocs = 0;
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(dspi_fft(v, i & 1), 0);
+            ASSERT_EQ(dspi_bitrev(v), 0);
+        }
+        EXPECT_EQ(g_allocs, 0);
+        EXPECT_EQ(dsp::twiddle_table(1024), tw);
+    }
+    dsp_lib_alloc(nullptr, nullptr);
+    dsp_lib_realloc(nullptr, nullptr);
+}
+
+TEST(FftCache, FreeInternalThenTransformRebuildsTheTables) {
+    const auto x = tref::random_cplx(256, 2);
+    vt::Vec a, b;
+    vt::set_cplx(a, x);
+    vt::set_cplx(b, x);
+    ASSERT_EQ(dspi_fft(a, 0), 0);
+    ASSERT_EQ(dsp_free_internal(), 0);
+    ASSERT_EQ(dsp_free_internal(), 0);  // twice is harmless
+    ASSERT_EQ(dspi_fft(b, 0), 0);
+    ASSERT_EQ(std::memcmp(a->data, b->data, 512 * sizeof(double)), 0);
+    ASSERT_EQ(dspi_fft(a, 1), 0);
+    EXPECT_LT(tref::rel_err(vt::cplx_of(a), x), 1e-14);
+}
+
+// ---- Vector and scalar paths agree bit for bit -------------------------
+
+TEST(FftIsa, EveryInstructionSetGivesTheScalarBits) {
+    const dsp::FftIsa best = dsp::fft_best_isa();
+    for (int m = 0; m <= 16; ++m) {
+        const std::size_t n = std::size_t(1) << m;
+        const auto x = tref::random_cplx(n, 900 + m);
+        const auto r = tref::random_real(n, 700 + m);
+        for (int op = 0; op < 5; ++op) {
+            std::vector<std::vector<double>> results;
+            for (int isa = 0; isa <= static_cast<int>(best); ++isa) {
+                dsp::fft_select_isa(static_cast<dsp::FftIsa>(isa));
+                vt::Vec v;
+                if (op == 3)
+                    vt::set_real(v, r);
+                else
+                    vt::set_cplx(v, x);
+                int rc = 0;
+                switch (op) {
+                    case 0: rc = dspi_fft(v, 0); break;
+                    case 1: rc = dspi_fft(v, 1); break;
+                    case 2: rc = dspi_bitrev(v); break;
+                    case 3: rc = dspi_bitrev_scale(v); break;
+                    case 4: rc = dspi_bitrev_scale(v); break;
+                }
+                ASSERT_EQ(rc, 0);
+                const std::size_t need = static_cast<std::size_t>(v->complex ? 2 * v->points : v->points);
+                results.emplace_back(v->data, v->data + need);
+            }
+            for (std::size_t i = 1; i < results.size(); ++i)
+                ASSERT_EQ(std::memcmp(results[0].data(), results[i].data(), results[0].size() * sizeof(double)), 0)
+                    << "n " << n << " op " << op << " isa " << i;
+        }
+    }
+    dsp::fft_select_isa(best);
+}
+
+}  // namespace
