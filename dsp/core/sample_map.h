@@ -1,0 +1,96 @@
+// Per-sample loops shared by the element-wise members and the utilities,
+// and the 1e+100 clamping rules they have in common.
+#ifndef DSP_CORE_SAMPLE_MAP_H
+#define DSP_CORE_SAMPLE_MAP_H
+
+#include "dsp/core/internal.h"
+
+namespace dsp {
+
+struct Cx {
+    double re, im;
+};
+
+// True when a component lies beyond +-1e+100.
+inline bool beyond_huge(Cx z) { return z.re > kHuge || z.re < -kHuge || z.im > kHuge || z.im < -kHuge; }
+
+// A component clamped to [-1e+100, 1e+100] (NaN stays NaN).
+inline double clamp_huge(double x) { return x > kHuge ? kHuge : (x < -kHuge ? -kHuge : x); }
+inline Cx clamp_huge(Cx z) { return {clamp_huge(z.re), clamp_huge(z.im)}; }
+
+// re^2 + im^2, taken as 1e+100 when a component exceeds +-1e+100.
+inline double clamped_magsq(Cx z) { return beyond_huge(z) ? kHuge : z.re * z.re + z.im * z.im; }
+
+inline int32_t count_of(const dsp_vec *v) { return v->points > 0 ? v->points : 0; }
+
+// y[i] = fr(x[i]) for real data, fc(x[i]) for complex data; x may be y.
+template <class FR, class FC>
+void map_same(const double *x, double *y, int32_t n, bool cplx, FR fr, FC fc) {
+    if (!cplx) {
+        for (int32_t i = 0; i < n; ++i) y[i] = fr(x[i]);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const Cx r = fc(Cx{x[2 * i], x[2 * i + 1]});
+        y[2 * i] = r.re;
+        y[2 * i + 1] = r.im;
+    }
+}
+
+// Real result from real or complex data; complex data is packed to one
+// double per point at the front of y (reading ahead of writing, so x may be
+// y).
+template <class FR, class FC>
+void map_to_real(const double *x, double *y, int32_t n, bool cplx, FR fr, FC fc) {
+    if (!cplx) {
+        for (int32_t i = 0; i < n; ++i) y[i] = fr(x[i]);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) y[i] = fc(Cx{x[2 * i], x[2 * i + 1]});
+}
+
+// In place, keeping the record's kind.
+template <class FR, class FC>
+int32_t apply_same(dsp_vec *v, FR fr, FC fc) {
+    map_same(v->data, v->data, count_of(v), v->complex != 0, fr, fc);
+    return 0;
+}
+
+// In place; a complex record becomes real.
+template <class FR, class FC>
+int32_t apply_to_real(dsp_vec *v, FR fr, FC fc) {
+    map_to_real(v->data, v->data, count_of(v), v->complex != 0, fr, fc);
+    if (v->complex && v->points > 0) v->complex = 0;
+    return 0;
+}
+
+// In place on a real record; -1 (record unchanged) on a complex one.
+template <class F>
+int32_t apply_real_only(dsp_vec *v, F f) {
+    if (v->complex) return -1;
+    const int32_t n = count_of(v);
+    double *x = v->data;
+    for (int32_t i = 0; i < n; ++i) x[i] = f(x[i]);
+    return 0;
+}
+
+// Turns a real record complex with sample i = f(x[i]), filled from the last
+// sample backwards after growing.  -1 when growing fails.
+template <class F>
+int32_t widen_with(dsp_vec *v, F f) {
+    const int32_t n = count_of(v);
+    if (n == 0) return 0;
+    v->complex = 1;
+    if (dsp_realloc(v, v->points, 0) < 0) return -1;
+    double *x = v->data;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const Cx r = f(x[i]);
+        x[2 * i] = r.re;
+        x[2 * i + 1] = r.im;
+    }
+    return 0;
+}
+
+}  // namespace dsp
+
+#endif
