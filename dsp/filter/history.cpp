@@ -57,13 +57,16 @@ int32_t history_fit(dsp_vec *hist, double delta, int32_t complex_flag, int32_t l
 }
 
 int32_t stream_out_begin(StreamOut *s, dsp_vec *out, std::initializer_list<const dsp_vec *> operands,
-                         int32_t points, int32_t complex_flag, double delta) {
+                         int32_t points, int32_t complex_flag, double delta, const dsp_vec *forward) {
     s->out = out;
     s->dst = out;
     s->shared = false;
     dsp_init(&s->temp);
+    points = points > 0 ? points : 0;
     bool clash = false;
     for (const dsp_vec *op : operands) clash = clash || op == out || (op && shares(out, op));
+    if (forward && (forward == out || shares(out, forward)))
+        clash = clash || need_of(points, complex_flag) > out->capacity;
     if (clash) {
         ensure_shared();
         if (!g_shared.busy) {
@@ -75,7 +78,7 @@ int32_t stream_out_begin(StreamOut *s, dsp_vec *out, std::initializer_list<const
         }
     }
     dsp_vec *d = s->dst;
-    d->points = points > 0 ? points : 0;
+    d->points = points;
     d->complex = complex_flag ? 1 : 0;
     d->delta = delta;
     return dsp_alloc(d);

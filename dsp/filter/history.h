@@ -45,10 +45,14 @@ struct StreamOut {
 // Sets dst's points, complex flag (0/1) and delta and grows it (contents
 // discarded).  dst is `out` unless out shares storage with one of the
 // operands (null entries are skipped); then it is a library scratch record,
-// and out is only written by stream_out_end.  0 or -1; call stream_out_end
-// in either case.
+// and out is only written by stream_out_end.  `forward` names an input that
+// the operation reads strictly ahead of its writes (output sample k written
+// after input samples >= k are read): out may share its storage and is then
+// written directly, as long as out already holds the result's need (growing
+// could release or replace the block being read).  0 or -1; call
+// stream_out_end in either case.
 int32_t stream_out_begin(StreamOut *s, dsp_vec *out, std::initializer_list<const dsp_vec *> operands,
-                         int32_t points, int32_t complex_flag, double delta);
+                         int32_t points, int32_t complex_flag, double delta, const dsp_vec *forward = nullptr);
 
 // Copies a substitute into the caller's output (dsp_copy) and frees it for
 // the next call; with no substitute does nothing.  Returns 0 or -1 (the copy

@@ -1,0 +1,380 @@
+// Streaming FIR filtering (dspd_fir, dspd_sfir) against a direct
+// convolution written here, over both paths, both operand kinds, block
+// splits with one history record, and in-place calls.
+#include "dsp/filter/fir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+#include "support/vec_util.h"
+
+namespace {
+
+using cd = std::complex<double>;
+using CVec = std::vector<cd>;
+
+CVec random_signal(int n, bool complex_values, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    CVec x(n);
+    for (auto &v : x) v = complex_values ? cd(u(gen), u(gen)) : cd(u(gen), 0.0);
+    return x;
+}
+
+void load(dsp_vec *v, const CVec &x, bool complex_values, double delta = 1.0) {
+    if (complex_values) {
+        vt::set_cplx(v, x, delta);
+    } else {
+        std::vector<double> r;
+        for (const auto &s : x) r.push_back(s.real());
+        vt::set_real(v, r, delta);
+    }
+}
+
+// y[n] = sum_j f[j] x[n - j] with x[-k] = history[L - 1 - k].
+CVec convolve(const CVec &x, const CVec &f, const CVec &history = {}) {
+    const int l = static_cast<int>(f.size());
+    CVec y(x.size());
+    for (size_t n = 0; n < x.size(); ++n) {
+        cd acc = 0.0;
+        for (int j = 0; j < l; ++j) {
+            const long i = static_cast<long>(n) - j;
+            if (i >= 0)
+                acc += f[j] * x[i];
+            else if (!history.empty())
+                acc += f[j] * history[history.size() + i];
+        }
+        y[n] = acc;
+    }
+    return y;
+}
+
+double max_scale(const CVec &v) {
+    double m = 1.0;
+    for (const auto &s : v) m = std::max(m, std::abs(s));
+    return m;
+}
+
+void expect_near(const CVec &got, const CVec &want, double tol) {
+    ASSERT_EQ(got.size(), want.size());
+    const double scale = max_scale(want);
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_NEAR(got[i].real(), want[i].real(), tol * scale) << "sample " << i;
+        ASSERT_NEAR(got[i].imag(), want[i].imag(), tol * scale) << "sample " << i;
+    }
+}
+
+struct Case {
+    const char *name;
+    int taps;
+    int n;
+    bool complex_in;
+    bool complex_filter;
+};
+
+std::ostream &operator<<(std::ostream &os, const Case &c) { return os << c.name; }
+
+class FirCase : public ::testing::TestWithParam<Case> {};
+
+// One call from zero history, and the same signal in uneven blocks through
+// one history record, both against the direct sum.
+TEST_P(FirCase, MatchesDirectConvolutionInOneCallAndInBlocks) {
+    const Case c = GetParam();
+    const CVec x = random_signal(c.n, c.complex_in, 1);
+    const CVec f = random_signal(c.taps, c.complex_filter, 2);
+    const CVec want = convolve(x, f);
+    vt::Vec in, filt, out, hist;
+    load(in, x, c.complex_in, 0.125);
+    load(filt, f, c.complex_filter);
+    ASSERT_EQ(dspd_fir(in, out, filt, nullptr), 0);
+    EXPECT_EQ(out->points, c.n);
+    EXPECT_EQ(out->complex, (c.complex_in || c.complex_filter) ? 1 : 0);
+    EXPECT_EQ(out->delta, 0.125);
+    expect_near(vt::cplx_of(out), want, 1e-12);
+
+    for (int block : {1, 10, 989, 0}) {
+        std::mt19937 gen(block);
+        CVec got;
+        dsp_destroy(hist);
+        for (int at = 0; at < c.n;) {
+            int len = block > 0 ? block : static_cast<int>(gen() % 200) + 1;
+            len = std::min(len, c.n - at);
+            vt::Vec part;
+            load(part, CVec(x.begin() + at, x.begin() + at + len), c.complex_in);
+            ASSERT_EQ(dspd_fir(part, out, filt, hist), 0);
+            for (const auto &s : vt::cplx_of(out)) got.push_back(s);
+            at += len;
+        }
+        SCOPED_TRACE(block);
+        expect_near(got, want, 1e-12);
+        // The history ends as the last L - 1 input samples.
+        ASSERT_EQ(hist->points, c.taps - 1);
+        const CVec h = vt::cplx_of(hist);
+        for (int k = 0; k < c.taps - 1; ++k) EXPECT_EQ(h[k], x[c.n - (c.taps - 1) + k]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FirCase,
+                         ::testing::Values(Case{"direct_real_20", 20, 1000, false, false},
+                                           Case{"direct_real_45", 45, 1000, false, false},
+                                           Case{"fast_real_46", 46, 1000, false, false},
+                                           Case{"fast_real_64", 64, 1000, false, false},
+                                           Case{"fast_real_300", 300, 1000, false, false},
+                                           Case{"direct_cplx_35", 35, 1000, true, false},
+                                           Case{"fast_cplx_36", 36, 1000, true, false},
+                                           Case{"fast_cplx_64", 64, 1000, true, false},
+                                           Case{"real_in_cplx_filter", 64, 500, false, true},
+                                           Case{"cplx_in_cplx_filter", 64, 500, true, true},
+                                           Case{"single_tap", 1, 100, true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FirPath, SwitchesAtTheTapAndBlockThresholds) {
+    using dsp::FirPath;
+    EXPECT_EQ(dsp::fir_path(45, 1000, 0, 0), FirPath::Direct);
+    EXPECT_EQ(dsp::fir_path(46, 1000, 0, 0), FirPath::Fast);
+    EXPECT_EQ(dsp::fir_path(35, 1000, 1, 0), FirPath::Direct);
+    EXPECT_EQ(dsp::fir_path(36, 1000, 1, 0), FirPath::Fast);
+    EXPECT_EQ(dsp::fir_path(64, 63, 0, 0), FirPath::Fast);
+    EXPECT_EQ(dsp::fir_path(64, 62, 0, 0), FirPath::Direct);
+    EXPECT_EQ(dsp::fir_path(200, 1000, 0, 1), FirPath::Direct);
+}
+
+TEST(FirPath, TransformLengthFollowsTheWrapAroundRule) {
+    // N = 1000: k = 10, 9kN = 90000.  L = 300 (L^2 = 90000) keeps M = N;
+    // L = 301 needs the whole linear convolution.
+    EXPECT_EQ(dsp::fir_fft_length(300, 1000), 1024);
+    EXPECT_EQ(dsp::fir_fft_length(301, 1000), 2048);
+    EXPECT_EQ(dsp::fir_fft_length(64, 63), 128);
+    EXPECT_EQ(dsp::fir_fft_length(46, 4096), 4096);
+}
+
+// Blocks just at and below L - 1 take different paths; with one history
+// they continue one stream.
+TEST(Fir, BlocksAroundThePathSwitchContinueOneStream) {
+    const CVec x = random_signal(63 + 62 + 63, false, 5);
+    const CVec f = random_signal(64, false, 6);
+    vt::Vec filt, hist, out;
+    load(filt, f, false);
+    CVec got;
+    int at = 0;
+    for (int len : {63, 62, 63}) {
+        vt::Vec part;
+        load(part, CVec(x.begin() + at, x.begin() + at + len), false);
+        ASSERT_EQ(dspd_fir(part, out, filt, hist), 0);
+        for (const auto &s : vt::cplx_of(out)) got.push_back(s);
+        at += len;
+    }
+    expect_near(got, convolve(x, f), 1e-13);
+}
+
+TEST(Fir, EmptyFilterCopiesAndLeavesHistory) {
+    vt::Vec in, out, filt, hist;
+    vt::set_real(in, {1, 2, 3}, 0.5);
+    vt::set_real(hist, {7, 8});
+    ASSERT_EQ(dspd_fir(in, out, filt, hist), 0);
+    EXPECT_EQ(vt::real_of(out), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(out->delta, 0.5);
+    EXPECT_EQ(vt::real_of(hist), (std::vector<double>{7, 8}));
+    EXPECT_EQ(hist->delta, 1.0);
+}
+
+// A short block shifts the history left and appends the input; a real
+// history is widened for complex input.
+TEST(Fir, ShortBlockShiftsHistory) {
+    vt::Vec in, out, filt, hist;
+    vt::set_real(filt, {1, 1, 1, 1});
+    vt::set_real(hist, {1, 2, 3});
+    vt::set_cplx(in, {{10, 1}});
+    ASSERT_EQ(dspd_fir(in, out, filt, hist), 0);
+    EXPECT_EQ(vt::cplx_of(out), (CVec{{16, 1}}));
+    EXPECT_EQ(hist->complex, 1);
+    EXPECT_EQ(vt::cplx_of(hist), (CVec{{2, 0}, {3, 0}, {10, 1}}));
+}
+
+// Shortening the filter keeps the longer record and uses its first values.
+TEST(Fir, HistoryLongerThanNeededIsNotShortened) {
+    vt::Vec in, out, filt, hist;
+    vt::set_real(filt, {1, 1});
+    vt::set_real(hist, {5, 6, 7});
+    vt::set_real(in, {1, 2});
+    ASSERT_EQ(dspd_fir(in, out, filt, hist), 0);
+    EXPECT_EQ(vt::real_of(out), (std::vector<double>{6, 3}));
+    EXPECT_EQ(vt::real_of(hist), (std::vector<double>{2, 6, 7}));
+}
+
+// The output may be the input, the filter or the history record; every
+// operand is read intact.
+TEST(Fir, OutputMayBeAnyOperand) {
+    for (int taps : {8, 64}) {
+        const CVec x = random_signal(300, false, 3);
+        const CVec f = random_signal(taps, false, 4);
+        const CVec h = random_signal(taps - 1, false, 7);
+        const CVec want = convolve(x, f, h);
+        for (int which = 0; which < 3; ++which) {
+            vt::Vec in, filt, hist;
+            load(in, x, false);
+            load(filt, f, false);
+            load(hist, h, false);
+            dsp_vec *out = which == 0 ? in.get() : which == 1 ? filt.get() : hist.get();
+            ASSERT_EQ(dspd_fir(in, out, filt, hist), 0);
+            SCOPED_TRACE(which);
+            expect_near(vt::cplx_of(out), want, 1e-12);
+        }
+    }
+}
+
+// Values past the output's points are never written.
+TEST(Fir, TailOfOutputUntouched) {
+    for (int taps : {8, 64}) {
+        vt::Vec in, filt, out;
+        load(in, random_signal(200, true, 8), true);
+        load(filt, random_signal(taps, false, 9), false);
+        out->points = 250;
+        out->complex = 1;
+        ASSERT_EQ(dsp_alloc(out), 0);
+        for (int i = 0; i < 500; ++i) out->data[i] = 12345.0;
+        ASSERT_EQ(dspd_fir(in, out, filt, nullptr), 0);
+        for (int i = 400; i < 500; ++i) ASSERT_EQ(out->data[i], 12345.0) << taps;
+    }
+}
+
+// The cached spectrum follows a changed filter of the same length, a
+// change of transform length and a change between real and complex input.
+TEST(Fir, CachedSpectrumFollowsFilterAndPath) {
+    const CVec x = random_signal(500, false, 11);
+    const CVec xc = random_signal(500, true, 12);
+    CVec f = random_signal(64, false, 13);
+    vt::Vec in, inc, filt, out;
+    load(in, x, false);
+    load(inc, xc, true);
+    load(filt, f, false);
+    ASSERT_EQ(dspd_fir(in, out, filt, nullptr), 0);
+    expect_near(vt::cplx_of(out), convolve(x, f), 1e-12);
+    filt->data[17] += 1e-16 + 0.001;
+    f[17] = filt->data[17];
+    ASSERT_EQ(dspd_fir(in, out, filt, nullptr), 0);
+    expect_near(vt::cplx_of(out), convolve(x, f), 1e-12);
+    ASSERT_EQ(dspd_fir(inc, out, filt, nullptr), 0);
+    expect_near(vt::cplx_of(out), convolve(xc, f), 1e-12);
+    ASSERT_EQ(dspd_fir(in, out, filt, nullptr), 0);
+    expect_near(vt::cplx_of(out), convolve(x, f), 1e-12);
+    vt::Vec shorter;
+    load(shorter, CVec(x.begin(), x.begin() + 100), false);
+    ASSERT_EQ(dspd_fir(shorter, out, filt, nullptr), 0);
+    expect_near(vt::cplx_of(out), convolve(CVec(x.begin(), x.begin() + 100), f), 1e-12);
+    EXPECT_EQ(dsp_free_internal(), 0);
+    ASSERT_EQ(dspd_fir(in, out, filt, nullptr), 0);
+    expect_near(vt::cplx_of(out), convolve(x, f), 1e-12);
+}
+
+// A NaN tap never matches the cached copy: after the NaN filter, a real
+// filter is used as given.
+TEST(Fir, NanFilterDoesNotPoisonTheCache) {
+    const CVec x = random_signal(200, false, 14);
+    const CVec f = random_signal(50, false, 15);
+    vt::Vec in, filt, out;
+    load(in, x, false);
+    load(filt, f, false);
+    filt->data[0] = std::nan("");
+    ASSERT_EQ(dspd_fir(in, out, filt, nullptr), 0);
+    filt->data[0] = f[0].real();
+    ASSERT_EQ(dspd_fir(in, out, filt, nullptr), 0);
+    expect_near(vt::cplx_of(out), convolve(x, f), 1e-12);
+}
+
+// ---- dspd_sfir ------------------------------------------------------------
+
+CVec full_filter(const CVec &c, bool odd, bool anti) {
+    CVec f(c);
+    const int p = static_cast<int>(c.size());
+    for (int i = odd ? p - 2 : p - 1; i >= 0; --i) f.push_back(anti ? -c[i] : c[i]);
+    return f;
+}
+
+TEST(Sfir, ShortHalfFiltersExpandAsDocumented) {
+    struct Form {
+        int odd, anti;
+        std::vector<double> full;
+    };
+    const Form forms[] = {{1, 1, {1, 2, 3, -2, -1}}, {1, 0, {1, 2, 3, 2, 1}}, {0, 0, {1, 2, 3, 3, 2, 1}},
+                          {0, 1, {1, 2, 3, -3, -2, -1}}};
+    const CVec x = random_signal(40, true, 16);
+    for (const Form &form : forms) {
+        vt::Vec half, full, in, a, b;
+        vt::set_real(half, {1, 2, 3});
+        vt::set_real(full, form.full);
+        load(in, x, true);
+        ASSERT_EQ(dspd_sfir(in, a, half, form.odd, form.anti, nullptr), 0);
+        ASSERT_EQ(dspd_fir(in, b, full, nullptr), 0);
+        SCOPED_TRACE(form.full.size());
+        expect_near(vt::cplx_of(a), vt::cplx_of(b), 1e-15);
+    }
+}
+
+struct SfirCase {
+    const char *name;
+    int half;
+    int odd, anti;
+    bool complex_in;
+    bool complex_half;
+};
+
+std::ostream &operator<<(std::ostream &os, const SfirCase &c) { return os << c.name; }
+
+class SfirPaths : public ::testing::TestWithParam<SfirCase> {};
+
+// Paired (L <= 60) and expanded paths in one call and in blocks; blocks of 1
+// and 10 run through the expanded path (N < L - 1) on the same history.
+TEST_P(SfirPaths, MatchesFullFilterInBlocks) {
+    const SfirCase c = GetParam();
+    const CVec x = random_signal(1000, c.complex_in, 17);
+    const CVec h = random_signal(c.half, c.complex_half, 18);
+    const CVec want = convolve(x, full_filter(h, c.odd != 0, c.anti != 0));
+    vt::Vec half, out, hist;
+    load(half, h, c.complex_half);
+    for (int block : {1000, 1, 10, 989, 0}) {
+        std::mt19937 gen(block);
+        CVec got;
+        dsp_destroy(hist);
+        for (int at = 0; at < 1000;) {
+            int len = block > 0 ? block : static_cast<int>(gen() % 120) + 1;
+            len = std::min(len, 1000 - at);
+            vt::Vec part;
+            load(part, CVec(x.begin() + at, x.begin() + at + len), c.complex_in);
+            ASSERT_EQ(dspd_sfir(part, out, half, c.odd, c.anti, hist), 0);
+            for (const auto &s : vt::cplx_of(out)) got.push_back(s);
+            at += len;
+        }
+        SCOPED_TRACE(block);
+        expect_near(got, want, 1e-12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SfirPaths,
+                         ::testing::Values(SfirCase{"paired_odd_sym", 12, 1, 0, false, false},
+                                           SfirCase{"paired_odd_anti_cplx", 12, 1, 1, true, false},
+                                           SfirCase{"paired_even_sym_60", 30, 0, 0, true, false},
+                                           SfirCase{"paired_even_anti", 7, 0, 1, false, false},
+                                           SfirCase{"expanded_odd_61", 31, 1, 0, false, false},
+                                           SfirCase{"expanded_even_anti_cplx", 40, 0, 1, true, false},
+                                           SfirCase{"complex_half", 5, 1, 1, false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Sfir, InPlaceAndEmptyHalf) {
+    const CVec x = random_signal(100, false, 19);
+    const CVec h = random_signal(4, false, 20);
+    vt::Vec in, half, empty;
+    load(in, x, false);
+    load(half, h, false);
+    ASSERT_EQ(dspd_sfir(in, in, half, 1, 0, nullptr), 0);
+    expect_near(vt::cplx_of(in), convolve(x, full_filter(h, true, false)), 1e-14);
+    vt::Vec out;
+    ASSERT_EQ(dspd_sfir(half, out, empty, 1, 0, nullptr), 0);
+    EXPECT_EQ(vt::cplx_of(out), h);
+}
+
+}  // namespace
