@@ -1,7 +1,132 @@
-// Real-input FFT and its inverse.
-#include "dsp/core/internal.h"
+// Real-input FFT (a real-valued split-radix decimation in time over the
+// same twiddle and bit-reversal tables as the complex FFT) and its inverse.
+#include "dsp/transform/fft_kernels.h"
+#include "dsp/verira/transform.h"
+#include "dsp/verira/utility.h"
+
+namespace {
+
+constexpr double kSqrtHalf = 0.7071067811865476;
+
+// The L-shaped butterfly of a block of L >= 4 real values (stride S doubles)
+// whose first half holds the transform of length L/2 and whose quarters
+// three and four hold transforms of length L/4, each in the halfcomplex
+// order (re 0, re 1 .. re L/2, im L/2-1 .. im 1).  The twiddles of the block
+// are pairs k * n/L of the length-n table.
+template <int S>
+void real_bfly(double *x, std::size_t L, const double *tw, std::size_t n) {
+    const std::size_t n4 = L / 4, n8 = L / 8;
+    auto at = [x](std::size_t i) -> double & { return x[S * i]; };
+    {
+        const double t1 = at(3 * n4) + at(2 * n4);
+        at(3 * n4) = at(3 * n4) - at(2 * n4);
+        at(2 * n4) = at(0) - t1;
+        at(0) = at(0) + t1;
+    }
+    if (n4 == 1) return;
+    {
+        const std::size_t i0 = n8, i2 = n4 + n8, i3 = 2 * n4 + n8, i4 = 3 * n4 + n8;
+        const double t1 = (at(i3) + at(i4)) * kSqrtHalf;
+        const double t2 = (at(i3) - at(i4)) * kSqrtHalf;
+        at(i4) = at(i2) - t1;
+        at(i3) = -at(i2) - t1;
+        at(i2) = at(i0) - t2;
+        at(i0) = at(i0) + t2;
+    }
+    const std::size_t s = n / L;
+    for (std::size_t j = 1; j < n8; ++j) {
+        const std::size_t i1 = j, i2 = i1 + n4, i3 = i2 + n4, i4 = i3 + n4;
+        const std::size_t i5 = n4 - j, i6 = i5 + n4, i7 = i6 + n4, i8 = i7 + n4;
+        const double *t = tw + 6 * j * s;
+        double t1 = at(i3), t2 = at(i7);
+        dsp::rotate<false>(t1, t2, t);
+        double t3 = at(i4), t4 = at(i8);
+        dsp::rotate<false>(t3, t4, t + 3);
+        const double t5 = t1 + t3, t6 = t2 + t4;
+        t3 = t1 - t3;
+        t4 = t2 - t4;
+        t2 = at(i6) + t6;
+        at(i3) = t6 - at(i6);
+        at(i8) = t2;
+        t2 = at(i2) - t3;
+        at(i7) = -at(i2) - t3;
+        at(i4) = t2;
+        t1 = at(i1) + t5;
+        at(i6) = at(i1) - t5;
+        at(i1) = t1;
+        t1 = at(i5) + t4;
+        at(i5) = at(i5) - t4;
+        at(i2) = t1;
+    }
+}
+
+// Depth-first decimation in time on bit-reversed input: the half and the two
+// quarters first, then the block's butterfly.
+template <int S>
+void real_dit(double *x, std::size_t L, const double *tw, std::size_t n) {
+    if (L < 2) return;
+    if (L == 2) {
+        const double a = x[0];
+        x[0] = a + x[S];
+        x[S] = a - x[S];
+        return;
+    }
+    real_dit<S>(x, L / 2, tw, n);
+    real_dit<S>(x + S * (L / 2), L / 4, tw, n);
+    real_dit<S>(x + S * (3 * L / 4), L / 4, tw, n);
+    real_bfly<S>(x, L, tw, n);
+}
+
+// The real kernel on a real record of n >= 4 points: scaled permutation,
+// widening, the real stages on the real parts, and the halfcomplex result
+// unpacked into n/2 + 1 complex bins.
+int32_t real_kernel(dsp_vec *v, std::size_t n) {
+    const double *tw = dsp::twiddle_table(n);
+    const int32_t *sw = nullptr, *fx = nullptr;
+    if (!tw || !dsp::bitrev_tables(dsp::log2_exact(n), &sw, &fx)) return -1;
+    if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
+    dsp::bitrev_permute_scale(v->data, 1, sw, fx, 1.0 / static_cast<double>(n));
+    if (dspi_rtoc(v) < 0) return -1;
+    double *x = v->data;
+    real_dit<2>(x, n, tw, n);
+    // Value i now sits at double 2i: re k at 2k (already in place), im k at
+    // 2(n - k), moved into the free odd slot 2k + 1.
+    x[1] = 0.0;
+    for (std::size_t k = 1; k < n / 2; ++k) x[2 * k + 1] = x[2 * (n - k)];
+    x[n + 1] = 0.0;
+    v->points = static_cast<int32_t>(n / 2 + 1);
+    return 0;
+}
+
+}  // namespace
 
 extern "C" {
-DSP_API int32_t dspi_rfft(dsp_vec *) { return -1; }
-DSP_API int32_t dspi_irfft(dsp_vec *) { return -1; }
+
+DSP_API int32_t dspi_rfft(dsp_vec *v) {
+    const int32_t n = v->points;
+    if (v->complex || !dsp::is_pow2(n)) return -1;
+    if (n == 2) {
+        if (dspi_rtoc(v) < 0) return -1;
+        double *x = v->data;
+        const double a = x[0], b = x[2];
+        x[0] = (a + b) * 0.5;
+        x[2] = (a - b) * 0.5;
+    } else if (n >= 4 && real_kernel(v, static_cast<std::size_t>(n)) < 0) {
+        return -1;
+    }
+    v->delta = dsp::transformed_delta(v->delta, static_cast<double>(n));
+    return 0;
 }
+
+DSP_API int32_t dspi_irfft(dsp_vec *v) {
+    // The output length is checked before anything changes.
+    const int64_t len = 2 * (static_cast<int64_t>(v->points) - 1);
+    if (!dsp::is_pow2(len) || dsp::need_of(len, 1) < 0) return -1;
+    if (dspi_orecon(v, 0) < 0 || dspi_fft(v, 1) < 0) return -1;
+    double *x = v->data;
+    for (int64_t i = 0; i < len; ++i) x[i] = x[2 * i];
+    v->complex = 0;
+    return 0;
+}
+
+}  // extern "C"
