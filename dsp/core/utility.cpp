@@ -1,7 +1,90 @@
-// Rearranging utilities: widening to complex and zero padding.
-#include "dsp/core/internal.h"
+// Rearranging utilities: widening to complex, zeroing and zero padding, and
+// the reordering of samples (reversal, shifts, shuffling, sorting, rotations).
+#include "dsp/core/random.h"
+#include "dsp/core/sample_map.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+namespace {
+
+using dsp::count_of;
+using dsp::Cx;
+
+// Placement codes of the padding options (options & 0x700).
+constexpr int32_t kFront = 0x000;
+constexpr int32_t kCentre = 0x100;
+constexpr int32_t kEnd = 0x200;
+constexpr int32_t kSplit = 0x300;
+
+// Scaling codes (options & 3).
+constexpr int32_t kScaleRatio = 0;
+constexpr int32_t kScaleRoot = 1;
+constexpr int32_t kScaleNone = 2;
+
+struct Layout {
+    int32_t scaling;
+    int32_t placement;
+};
+
+// Only the scaling and placement fields are read; other bits are ignored.
+bool parse_options(int32_t options, Layout *lay) {
+    lay->scaling = options & 3;
+    lay->placement = options & 0x700;
+    if (lay->scaling > kScaleNone) return false;
+    return lay->placement == kFront || lay->placement == kCentre || lay->placement == kEnd ||
+           lay->placement == kSplit;
+}
+
+// Offset of a short run of `shorter` samples centred in `longer`: half the
+// difference, plus one when the longer length is even and the shorter odd.
+int32_t centre_offset(int32_t longer, int32_t shorter) {
+    return (longer - shorter) / 2 + ((longer % 2 == 0 && shorter % 2 == 1) ? 1 : 0);
+}
+
+// Factor for changing the length from `from` to `to` samples (1 when the
+// code says none or a length is 0).
+double scale_factor(int32_t scaling, int32_t to, int32_t from) {
+    if (scaling == kScaleNone || to <= 0 || from <= 0) return 1.0;
+    const double ratio = static_cast<double>(to) / static_cast<double>(from);
+    return scaling == kScaleRatio ? ratio : std::sqrt(ratio);
+}
+
+// Sample-indexed helpers over a record's doubles (w doubles per sample).
+void move_samples(double *x, int32_t from, int32_t to, int32_t count, int w) {
+    if (count > 0 && from != to)
+        std::memmove(x + std::size_t(to) * w, x + std::size_t(from) * w, std::size_t(count) * w * sizeof(double));
+}
+
+void zero_samples(double *x, int32_t begin, int32_t end, int w) {
+    if (end > begin) std::memset(x + std::size_t(begin) * w, 0, std::size_t(end - begin) * w * sizeof(double));
+}
+
+void scale_samples(double *x, int32_t begin, int32_t count, int w, double factor) {
+    double *p = x + std::size_t(begin) * w;
+    const std::size_t len = std::size_t(count > 0 ? count : 0) * w;
+    for (std::size_t i = 0; i < len; ++i) p[i] *= factor;
+}
+
+// Ascending order with NaN after every number (and NaNs equivalent), a
+// strict weak order even for data that contains NaN.
+bool total_less(double a, double b) {
+    if (std::isnan(a)) return false;
+    if (std::isnan(b)) return true;
+    return a < b;
+}
+
+int32_t rotate_left(dsp_vec *v, int32_t k) {
+    const int32_t n = count_of(v);
+    if (n == 0 || k % n == 0) return 0;
+    const int w = dsp::width(v);
+    double *x = v->data;
+    std::rotate(x, x + std::size_t(k) * w, x + std::size_t(n) * w);
+    return 0;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -31,19 +114,153 @@ DSP_API int32_t dspi_zpad(dsp_vec *v, int32_t m) {
     return 0;
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-DSP_API int32_t dspi_zero(dsp_vec *v) { return -1; }
-DSP_API int32_t dspi_zpad2(dsp_vec *v, int32_t m, int32_t options) { return -1; }
-DSP_API int32_t dspi_unzpad(dsp_vec *v, int32_t m, int32_t options) { return -1; }
-DSP_API int32_t dspi_zinter(dsp_vec *v) { return -1; }
-DSP_API int32_t dspi_rev(dsp_vec *v) { return -1; }
-DSP_API int32_t dspi_shift(dsp_vec *v, int32_t k) { return -1; }
-DSP_API int32_t dspi_shuffle(dsp_vec *v) { return -1; }
-DSP_API int32_t dspi_sort(dsp_vec *v) { return -1; }
-DSP_API int32_t dspi_swap_halves(dsp_vec *v) { return -1; }
-DSP_API int32_t dspi_swap_halves2(dsp_vec *v) { return -1; }
-DSP_API int32_t dspi_timesi(dsp_vec *v) { return -1; }
-#pragma GCC diagnostic pop
+DSP_API int32_t dspi_zero(dsp_vec *v) {
+    const int64_t need = dsp::need_of(v);
+    if (need <= 0) return 0;
+    // Owned or empty storage grows as zero padding of an empty record would;
+    // a borrowed block is the caller's and is zeroed where it is.
+    const bool borrowed = v->capacity <= 0 && v->data != nullptr;
+    if (!borrowed && dsp_alloc(v) < 0) return -1;
+    std::memset(v->data, 0, static_cast<std::size_t>(need) * sizeof(double));
+    return 0;
+}
+
+DSP_API int32_t dspi_zpad2(dsp_vec *v, int32_t m, int32_t options) {
+    const int32_t n = count_of(v);
+    if (m <= n) return 0;
+    Layout lay;
+    if (!parse_options(options, &lay)) return -1;
+    if (dsp::need_of(m, v->complex) < 0) return -1;
+    const int32_t old_points = v->points;
+    v->points = m;
+    if (dsp_realloc(v, old_points, v->complex) < 0) return -1;
+    // Where the n samples go: a first run of `head` samples at `at`, the
+    // rest (only for the spectrum split) ending at m.
+    int32_t head = n, at = 0;
+    switch (lay.placement) {
+        case kCentre: at = centre_offset(m, n); break;
+        case kEnd: at = m - n; break;
+        case kSplit: head = n - n / 2; break;
+        default: break;
+    }
+    const int32_t tail = n - head;
+    const int32_t tail_at = m - tail;
+    const int w = dsp::width(v);
+    double *x = v->data;
+    // Move the tail first (it goes furthest), then the head; both moves go
+    // towards higher addresses, memmove handles the overlap.
+    move_samples(x, head, tail_at, tail, w);
+    move_samples(x, 0, at, head, w);
+    zero_samples(x, 0, at, w);
+    zero_samples(x, at + head, tail_at, w);
+    const double factor = scale_factor(lay.scaling, m, n);
+    if (factor != 1.0) {
+        scale_samples(x, at, head, w, factor);
+        scale_samples(x, tail_at, tail, w, factor);
+    }
+    return 0;
+}
+
+DSP_API int32_t dspi_unzpad(dsp_vec *v, int32_t m, int32_t options) {
+    Layout lay;
+    if (m < 0 || !parse_options(options, &lay)) return -1;
+    const int32_t n = count_of(v);
+    if (m >= n) return 0;
+    int32_t head = m, from = 0;
+    switch (lay.placement) {
+        case kCentre: from = centre_offset(n, m); break;
+        case kEnd: from = n - m; break;
+        case kSplit: head = m - m / 2; break;
+        default: break;
+    }
+    const int32_t tail = m - head;
+    const int w = dsp::width(v);
+    double *x = v->data;
+    // Both moves go towards lower addresses: the head first, then the tail
+    // right behind it.
+    move_samples(x, from, 0, head, w);
+    move_samples(x, n - tail, head, tail, w);
+    v->points = m;
+    const double factor = scale_factor(lay.scaling, m, n);
+    if (factor != 1.0) scale_samples(x, 0, m, w, factor);
+    return 0;
+}
+
+DSP_API int32_t dspi_zinter(dsp_vec *v) {
+    const int32_t n = count_of(v);
+    if (n == 0) return 0;
+    if (dsp::need_of(2 * int64_t(n), v->complex) < 0) return -1;
+    v->delta *= 0.5;
+    v->points = 2 * n;
+    if (dsp_realloc(v, n, v->complex) < 0) return -1;
+    const int w = dsp::width(v);
+    double *x = v->data;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        move_samples(x, i, 2 * i, 1, w);
+        zero_samples(x, 2 * i + 1, 2 * i + 2, w);
+    }
+    return 0;
+}
+
+DSP_API int32_t dspi_rev(dsp_vec *v) {
+    const int32_t n = count_of(v);
+    double *x = v->data;
+    if (v->complex) {
+        Cx *z = reinterpret_cast<Cx *>(x);
+        std::reverse(z, z + n);
+    } else {
+        std::reverse(x, x + n);
+    }
+    return 0;
+}
+
+DSP_API int32_t dspi_shift(dsp_vec *v, int32_t k) {
+    const int32_t n = count_of(v);
+    if (k <= 0 || n == 0) return 0;
+    if (k > n) k = n;
+    move_samples(v->data, k, 0, n - k, dsp::width(v));
+    v->points = n - k;
+    return 0;
+}
+
+DSP_API int32_t dspi_shuffle(dsp_vec *v) {
+    const int32_t n = count_of(v);
+    const int w = dsp::width(v);
+    double *x = v->data;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        const int32_t j = dsp::rand_int31() % (n - i);
+        if (j == 0) continue;
+        for (int part = 0; part < w; ++part) std::swap(x[i * w + part], x[(i + j) * w + part]);
+    }
+    return 0;
+}
+
+DSP_API int32_t dspi_sort(dsp_vec *v) {
+    const int32_t n = count_of(v);
+    double *x = v->data;
+    if (!v->complex) {
+        std::sort(x, x + n, total_less);
+        return 0;
+    }
+    Cx *z = reinterpret_cast<Cx *>(x);
+    std::sort(z, z + n, [](const Cx &a, const Cx &b) {
+        const double ma = dsp::clamped_magsq(a), mb = dsp::clamped_magsq(b);
+        if (total_less(ma, mb)) return true;
+        if (total_less(mb, ma)) return false;
+        if (total_less(a.re, b.re)) return true;
+        if (total_less(b.re, a.re)) return false;
+        return total_less(a.im, b.im);
+    });
+    return 0;
+}
+
+DSP_API int32_t dspi_swap_halves(dsp_vec *v) { return rotate_left(v, count_of(v) - count_of(v) / 2); }
+
+DSP_API int32_t dspi_swap_halves2(dsp_vec *v) { return rotate_left(v, count_of(v) / 2); }
+
+DSP_API int32_t dspi_timesi(dsp_vec *v) {
+    if (!v->complex) return dsp::widen_with(v, [](double x) { return Cx{0.0, x}; });
+    return dsp::apply_same(v, [](double x) { return x; }, [](Cx z) { return Cx{-z.im, z.re}; });
+}
 
 }  // extern "C"
