@@ -56,6 +56,76 @@ bool skips_fraction(const dsph_rsmp_coef *c) {
     return c->force_fractional == 0 && dsp_nearly_equal(c->ratio, 1.0);
 }
 
+// Drops the first min(*pending, points) samples of v and lowers *pending.
+int32_t drop_pending(dsp_vec *v, int32_t *pending) {
+    const int32_t n = v->points > 0 ? v->points : 0;
+    const int32_t k = *pending < 0 ? 0 : (*pending < n ? *pending : n);
+    if (k == 0) return 0;
+    *pending -= k;
+    return dspu_subvec(v, v, k, n - k);
+}
+
+// Phase of a decimator history, rounded like the decimator reads it.
+int32_t phase_of(const dsp_vec *h) {
+    if (h->points < 1) return 0;
+    const double v = h->data[0] + 0.5;
+    if (!(v >= 1.0)) return 0;
+    return v < 2147483647.0 ? static_cast<int32_t>(v) : INT32_MAX;
+}
+
+// Kernel outputs to ask for: enough to leave `requested` samples after the
+// final halving and the start-up drop, computed in 64 bits and capped by
+// what a block of n inputs can give at this step (which changes nothing but
+// keeps the output's growth bounded).
+int32_t kernel_request(int32_t phase, int32_t requested, int32_t pending, int32_t n, double step) {
+    int64_t want = static_cast<int64_t>(phase) + 2 * (static_cast<int64_t>(requested) + pending) - 1;
+    if (want < 0) want = 0;
+    const double most = step > 0.0 ? (static_cast<double>(n) + 1.0) / step + 2.0 : 0.0;
+    if (step > 0.0 && most < static_cast<double>(want)) want = static_cast<int64_t>(most);
+    return want > INT32_MAX ? INT32_MAX : static_cast<int32_t>(want);
+}
+
+int32_t convert(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c, dsph_rsmp_state *s,
+                bool has_state) {
+    const int32_t requested = out->points > 0 ? out->points : 0;
+    int32_t rc = dsph_rsmp_state_alloc(c, s, in->complex);
+    if (rc < 0) return rc;
+
+    // Octave stages: low-pass, keep every second sample.
+    const dsp_vec *current = in;
+    for (int32_t i = 0; i < c->stages; ++i) {
+        rc = dspd_sfir(current, work, &c->lowpass, c->lowpass_odd, 0, &s->stage_fir[i]);
+        if (rc < 0) return rc;
+        rc = dspd_deci(work, out, 2, &s->stage_deci[i]);
+        if (rc < 0) return rc;
+        current = out;
+    }
+    if (has_state && c->stages >= 1 && (rc = drop_pending(out, &s->stage_pending)) < 0) return rc;
+
+    const bool fraction = !skips_fraction(c);
+    if (fraction) {
+        // Equaliser, kernel at twice the output rate, low-pass, halving.
+        const int32_t phase = phase_of(&s->deci_hist);
+        const int32_t pending = has_state ? s->fraction_pending : 0;
+        rc = dspd_sfir(current, work, &c->equalizer, c->equalizer_odd, 0, &s->equalizer_hist);
+        if (rc < 0) return rc;
+        const double step = c->ratio * 0.5;
+        out->points = kernel_request(phase, requested, pending < 0 ? 0 : pending, work->points, step);
+        rc = dspd_rsmp(work, out, c->kernel_mode, &c->kernel, step, &s->kernel_hist);
+        if (rc < 0) return rc;
+        rc = dspd_sfir(out, work, &c->lowpass, c->lowpass_odd, 0, &s->lowpass_hist);
+        if (rc < 0) return rc;
+        rc = dspd_deci(work, out, 2, &s->deci_hist);
+        if (rc < 0) return rc;
+        if (has_state && (rc = drop_pending(out, &s->fraction_pending)) < 0) return rc;
+    } else if (c->stages < 1) {
+        rc = dsp_copy(out, in);
+        if (rc < 0) return rc;
+    }
+    if (out->points > requested) out->points = requested;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -86,8 +156,21 @@ DSP_API int32_t dsph_rsmp_coef_destroy(dsph_rsmp_coef *c) {
 
 DSP_API int32_t dsph_rsmp_coef_alloc(dsph_rsmp_coef *c, int32_t reserved) {
     if (!c || reserved != 0) return -1;
-    (void)kKernelPoints;
-    return -1;
+    int32_t rc = dspc_fir2(&c->lowpass, 101);
+    if (rc < 0) return rc;
+    c->lowpass_odd = 1;
+    rc = dspc_fir2(&c->equalizer, 100);
+    if (rc < 0) return rc;
+    c->equalizer_odd = 1;
+    c->kernel.delta = 1.0;
+    c->kernel.points = kKernelPoints;
+    c->kernel.complex = 0;
+    rc = dspc_rsmp(&c->kernel, 4);
+    if (rc < 0) return rc;
+    // Linear interpolation between table phases; nothing here selects the
+    // nearest-phase mode.
+    c->kernel_mode = 1;
+    return 0;
 }
 
 DSP_API int32_t dsph_rsmp_coef_setup(dsph_rsmp_coef *c, double ratio, int32_t force, int32_t reserved) {
@@ -187,12 +270,24 @@ DSP_API int32_t dsph_rsmp_state_reset(const dsph_rsmp_coef *c, dsph_rsmp_state *
 
 DSP_API int32_t dsph_rsmp(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c,
                           dsph_rsmp_state *s) {
-    (void)in;
-    (void)out;
-    (void)work;
-    (void)c;
-    (void)s;
-    return -1;
+    if (!in || !out || !c) return -1;
+    // Temporaries for a missing state (zero history, nothing dropped) or work
+    // vector, released on every exit path.
+    dsph_rsmp_state own_state;
+    dsp_vec own_work;
+    const bool has_state = s != nullptr;
+    if (!has_state) {
+        dsph_rsmp_state_init(&own_state);
+        s = &own_state;
+    }
+    if (!work) {
+        dsp_init(&own_work);
+        work = &own_work;
+    }
+    int32_t rc = convert(in, out, work, c, s, has_state);
+    if (!has_state && dsph_rsmp_state_destroy(&own_state) < 0 && rc >= 0) rc = -1;
+    if (work == &own_work && dsp_destroy(&own_work) < 0 && rc >= 0) rc = -1;
+    return rc;
 }
 
 }  // extern "C"
