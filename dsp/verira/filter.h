@@ -93,6 +93,43 @@ DSP_API int32_t dspc_fir(dsp_vec *dst, int32_t kind, double p1, double p2);
  * kind: -1, dst unchanged. */
 DSP_API int32_t dspc_fir2(dsp_vec *dst, int32_t kind);
 
+/* ---- Splines and table interpolation -------------------------------------
+ * Tables are real records: abscissae x strictly increasing, ordinates y (and
+ * second derivatives y2) of the same n points.  x and y are only read. */
+
+/* Second derivatives M[i] of the cubic spline through (x, y) into y2 (n
+ * points, real, delta the mean of x's and y's).  End condition per end
+ * (start_type, end_type):
+ *   0 not-a-knot (the first/last two intervals share one cubic; value unused)
+ *   1 clamped: first derivative = value    2 second derivative = value
+ *   3 natural: second derivative 0 (value unused)
+ * n = 4 with both ends 0 is the single cubic through the four points.
+ * -1: complex x or y, different lengths, n < 4, x not strictly increasing,
+ * an end type outside 0 .. 3 (all checked before anything is written), an
+ * allocation failure or a singular system (y2 then not valid). */
+DSP_API int32_t dspb_cspline_2d(const dsp_vec *x, const dsp_vec *y, dsp_vec *y2, double start_value,
+                                double end_value, int32_t start_type, int32_t end_type);
+
+/* Interpolates the table at the abscissae xo (taken in order, expected
+ * non-decreasing) into yo (xo's points and delta, real).  mode & 7:
+ *   0 zero-order hold (table value at or left of the abscissa)
+ *   1 linear (extrapolates from the end intervals unless clamped)
+ *   3 quadratic through the three nearest points (n < 3: linear)
+ *   5 cubic spline from y2; y2 null: a not-a-knot spline is computed (n >= 4)
+ *   2, 4, 6, 7: every output is the table value right of the first abscissa
+ *     (7 with n < 3: linear)
+ * mode & 16 clamps: abscissae below x[0] give y[0]; from the first abscissa
+ * at or past x[n-1] on, every output is y[n-1] (method 0 always does this
+ * at the top end).  n = 0: outputs 0; n = 1: y[0] (method 5: y[0] + y2[0]
+ * (t - x[0])^2 / 2).  yo may be any of the inputs.  -1: complex x, y, xo or
+ * y2, y or y2 of the wrong length, two equal abscissae met, a failed spline
+ * or allocation (outputs written before the failure stay, except when yo
+ * shares storage with an input: then it is left as it was). */
+DSP_API int32_t dsp_interp(const dsp_vec *x, const dsp_vec *y, const dsp_vec *y2, const dsp_vec *xo, dsp_vec *yo,
+                           int32_t mode);
+/* dsp_interp with mode 5 (cubic spline). */
+DSP_API int32_t dsp_cspline(const dsp_vec *x, const dsp_vec *y, const dsp_vec *y2, const dsp_vec *xo, dsp_vec *yo);
+
 DSP_END_DECLS
 
 #endif
