@@ -1,6 +1,162 @@
-// Discrete cosine transform (Makhoul's reordering over the real DFT).
+// Discrete cosine transform (DCT-II with the forward 1/N) and its inverse,
+// by Makhoul's reordering over the real DFT: even samples first, then the
+// odd ones in descending order, a real DFT, and a rotation of each bin by
+// e^(-j pi k / 2N).
 #include "dsp/core/internal.h"
+#include "dsp/verira/transform.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSqrtHalf = 0.7071067811865476;
+constexpr double kSqrt2 = 1.4142135623730951;
+
+// Process-wide scratch: one record (the odd half on the way in, the mirror
+// bins on the way out, the half spectrum of the inverse) and the rotation
+// table W[k] = (cos, sin)(pi k / 2N), k = 1 .. (N-1)/2, of the last N.
+struct DctState {
+    dsp_vec scratch;
+    double *table = nullptr;
+    int32_t table_n = 0;
+    bool created = false;
+};
+DctState g_dct;
+
+int32_t release_dct() {
+    if (g_dct.created) dsp_destroy(&g_dct.scratch);
+    dsp::raw_free(g_dct.table);
+    g_dct.table = nullptr;
+    g_dct.table_n = 0;
+    return 0;
+}
+
+dsp_vec *scratch() {
+    if (!g_dct.created) {
+        dsp_init(&g_dct.scratch);
+        g_dct.created = true;
+        dsp::register_release(dsp::ReleaseStep::Dct, release_dct);
+    }
+    return &g_dct.scratch;
+}
+
+// The table of length n, rebuilt when n changes (by rotation, restarted
+// from fresh cos/sin every 256 entries).  A failed rebuild keeps the old one.
+const double *table(int32_t n) {
+    scratch();
+    if (g_dct.table && g_dct.table_n == n) return g_dct.table;
+    const int32_t count = (n - 1) / 2;
+    double *t = static_cast<double *>(dsp::raw_alloc(2 * static_cast<std::size_t>(count > 0 ? count : 1) * sizeof(double)));
+    if (!t) return nullptr;
+    const double phi = kPi / (2.0 * static_cast<double>(n));
+    const double c1 = std::cos(phi), s1 = std::sin(phi);
+    double c = 0.0, s = 0.0;
+    for (int32_t k = 1; k <= count; ++k) {
+        if ((k - 1) % 256 == 0) {
+            c = std::cos(static_cast<double>(k) * phi);
+            s = std::sin(static_cast<double>(k) * phi);
+        } else {
+            const double cn = c * c1 - s * s1;
+            s = s * c1 + c * s1;
+            c = cn;
+        }
+        t[2 * (k - 1)] = c;
+        t[2 * (k - 1) + 1] = s;
+    }
+    dsp::raw_free(g_dct.table);
+    g_dct.table = t;
+    g_dct.table_n = n;
+    return t;
+}
+
+int32_t forward(dsp_vec *v, int32_t n, const double *w, dsp_vec *s) {
+    s->points = n / 2 + 1;
+    s->complex = 0;
+    if (dsp_alloc(s) < 0) return -1;
+    double *x = v->data, *t = s->data;
+    for (int32_t i = 0; i < n / 2; ++i) t[i] = x[2 * i + 1];
+    for (int32_t i = 0; i < (n + 1) / 2; ++i) x[i] = x[2 * i];
+    for (int32_t i = 0; i < n / 2; ++i) x[n - 1 - i] = t[i];
+    const int32_t rc = dspi_rdft(v);
+    if (rc < 0) return rc;
+    x = v->data;
+    const int32_t half = (n - 1) / 2;
+    if (v->complex) {
+        // X[k] lands at index k <= 2k, below every bin still to be read;
+        // X[N-k] waits in the scratch record.
+        for (int32_t k = 1; k <= half; ++k) {
+            const double yr = x[2 * k], yi = x[2 * k + 1];
+            const double c = w[2 * (k - 1)], sn = w[2 * (k - 1) + 1];
+            x[k] = yr * c + yi * sn;
+            t[k] = yr * sn - yi * c;
+        }
+        if (n % 2 == 0) x[n / 2] = (x[n] + x[n + 1]) * kSqrtHalf;
+        for (int32_t k = 1; k <= half; ++k) x[n - k] = t[k];
+    }
+    v->points = n;
+    v->complex = 0;
+    v->delta = 0.5 * v->delta;
+    return 0;
+}
+
+int32_t inverse(dsp_vec *v, int32_t n, const double *w, dsp_vec *s) {
+    s->points = n / 2 + 1;
+    s->complex = 1;
+    if (dsp_alloc(s) < 0) return -1;
+    double *x = v->data, *y = s->data;
+    y[0] = x[0];
+    y[1] = 0.0;
+    for (int32_t k = 1; k <= (n - 1) / 2; ++k) {
+        const double c = w[2 * (k - 1)], sn = w[2 * (k - 1) + 1];
+        y[2 * k] = x[k] * c + x[n - k] * sn;
+        y[2 * k + 1] = x[k] * sn - x[n - k] * c;
+    }
+    if (n % 2 == 0) {
+        y[n] = x[n / 2] * kSqrt2;
+        y[n + 1] = 0.0;
+    }
+    s->delta = v->delta;
+    const int32_t rc = dspi_irdft(s, n % 2);
+    if (rc < 0) return rc;
+    y = s->data;
+    for (int32_t i = 0; i < (n + 1) / 2; ++i) x[2 * i] = y[i];
+    for (int32_t i = 0; i < n / 2; ++i) x[2 * i + 1] = y[n - 1 - i];
+    v->delta = 0.5 * s->delta;
+    return 0;
+}
+
+}  // namespace
 
 extern "C" {
-DSP_API int32_t dspi_dct(dsp_vec *, int32_t) { return -1; }
+
+DSP_API int32_t dspi_dct(dsp_vec *v, int32_t options) {
+    if (v->complex) return -1;
+    const int32_t n = v->points;
+    if (n <= 0) {
+        v->delta = v->delta == 0.0 ? dsp::kHuge : 0.5 / v->delta;
+        return 0;
+    }
+    const double *w = table(n);
+    if (!w) return -1;
+    dsp_vec *s = scratch();
+    double *x = v->data;
+    const bool scaled = (options & 2) != 0;
+    if (options & 1) {
+        if (scaled) {
+            for (int32_t i = 0; i < n; ++i) x[i] = x[i] * 0.5;
+            x[0] = x[0] * kSqrt2;
+        }
+        return inverse(v, n, w, s);
+    }
+    const int32_t rc = forward(v, n, w, s);
+    if (rc < 0) return rc;
+    if (scaled) {
+        x = v->data;
+        for (int32_t i = 0; i < n; ++i) x[i] = x[i] * 2.0;
+        x[0] = x[0] * kSqrtHalf;
+    }
+    return 0;
 }
+
+}  // extern "C"

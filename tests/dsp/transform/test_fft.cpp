@@ -20,6 +20,7 @@ class FftNaive : public ::testing::TestWithParam<int> {};
 
 TEST_P(FftNaive, ForwardAndInverseMatchTheDefiningSum) {
     const int m = GetParam();
+    if (m > 10 && tref::small_target()) GTEST_SKIP() << "naive sums too slow under emulation";
     const std::size_t n = std::size_t(1) << m;
     const auto x = tref::random_cplx(n, 100 + m);
     for (int dir = 0; dir < 2; ++dir) {

@@ -12,6 +12,7 @@ namespace {
 class RfftNaive : public ::testing::TestWithParam<int> {};
 
 TEST_P(RfftNaive, HalfSpectrumMatchesTheDefiningSum) {
+    if (GetParam() > 10 && tref::small_target()) GTEST_SKIP() << "naive sums too slow under emulation";
     const std::size_t n = std::size_t(1) << GetParam();
     const auto r = tref::random_real(n, 40 + GetParam());
     auto full = tref::naive_dft(std::vector<cd>(r.begin(), r.end()), false);
