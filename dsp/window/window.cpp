@@ -1,0 +1,106 @@
+// Catalogue windowing with the process-wide cache of generated windows.
+#include "dsp/core/internal.h"
+#include "dsp/window/catalogue.h"
+
+namespace {
+
+constexpr int32_t kSlots = 16;
+constexpr int32_t kLengthOption = 0x8;
+constexpr int32_t kKeyMask = 0xF;
+constexpr int32_t kRotateUniform = 0x10;
+constexpr int32_t kNoRotate = 0x20;
+
+struct Entry {
+    dsp_vec window;
+    int32_t points;
+    int32_t kind;
+    int32_t options;  // options & 0xF
+    double length;    // compared only with the length option
+    bool valid;
+};
+
+// The entry array is allocated on the first insertion.  While fewer than
+// 16 slots are in use a new window takes the next unused one; after that the
+// slots are reused in rotation, oldest first.
+Entry *g_entries = nullptr;
+int32_t g_used = 0;
+int32_t g_next = 0;
+
+int32_t release_cache() {
+    if (g_entries == nullptr) return 0;
+    for (int32_t i = 0; i < kSlots; ++i) dsp_destroy(&g_entries[i].window);
+    dsp::raw_free(g_entries);
+    g_entries = nullptr;
+    g_used = 0;
+    g_next = 0;
+    return 0;
+}
+
+bool matches(const Entry &e, int32_t points, int32_t kind, int32_t key, double length) {
+    if (!e.valid || e.points != points || e.kind != kind || e.options != key) return false;
+    return (key & kLengthOption) == 0 || dsp_nearly_equal(length, e.length) != 0;
+}
+
+// The cached window of this key, generated on a miss; null on failure, in
+// which case no entry keeps the key.
+dsp_vec *cached_window(int32_t points, int32_t kind, int32_t options, double length) {
+    const int32_t key = options & kKeyMask;
+    for (int32_t i = 0; i < g_used; ++i)
+        if (matches(g_entries[i], points, kind, key, length)) return &g_entries[i].window;
+
+    if (g_entries == nullptr) {
+        g_entries = static_cast<Entry *>(dsp::raw_alloc(sizeof(Entry) * kSlots));
+        if (g_entries == nullptr) return nullptr;
+        for (int32_t i = 0; i < kSlots; ++i) {
+            dsp_init(&g_entries[i].window);
+            g_entries[i].valid = false;
+        }
+        dsp::register_release(dsp::ReleaseStep::WindowCache, release_cache);
+    }
+    const bool fresh = g_used < kSlots;
+    const int32_t slot = fresh ? g_used++ : g_next;
+    if (!fresh) g_next = (g_next + 1) % kSlots;
+
+    Entry &e = g_entries[slot];
+    e.valid = false;
+    e.points = points;
+    e.kind = kind;
+    e.options = key;
+    e.length = length;
+    e.window.points = points;
+    e.window.complex = 0;
+    if (dsp_alloc(&e.window) < 0 || dsp::win::generate(&e.window, kind, key, length) < 0) {
+        // Hand the slot back so that the next new window takes it again.
+        if (fresh)
+            --g_used;
+        else
+            g_next = slot;
+        return nullptr;
+    }
+    e.valid = true;
+    return &e.window;
+}
+
+}  // namespace
+
+extern "C" {
+
+DSP_API int32_t dspi_window2(dsp_vec *v, int32_t kind, int32_t options, double length) {
+    if (v == nullptr || (options & 3) == 3) return -1;
+    if (kind != 0 || (options & kLengthOption) != 0) {
+        dsp_vec *w = cached_window(v->points, kind, options, length);
+        if (w == nullptr) return -1;
+        w->delta = v->delta;
+        if (dspb_mul(v, w, v) < 0) return -1;
+    }
+    const bool rotate = kind == 0 ? (options & kRotateUniform) != 0 : (options & kNoRotate) == 0;
+    if (rotate && dspi_swap_halves2(v) < 0) return -1;
+    return 0;
+}
+
+DSP_API int32_t dspi_window(dsp_vec *v, int32_t kind, int32_t options) {
+    if ((options & kLengthOption) != 0) return -1;
+    return dspi_window2(v, kind, options, 0.0);
+}
+
+}  // extern "C"
