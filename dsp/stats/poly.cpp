@@ -264,8 +264,11 @@ bool complex_search(const Poly &q, Cx z0, Kind kind, Accept rule, Cx &root) {
 // A complex root near z0: Laguerre's search, polished by one Newton run from
 // its root (a polish that restarted elsewhere could leave for another root),
 // or Newton's search when Laguerre's fails.  is_real tells whether the root
-// counts as real: its imaginary part is 0 or below kappa n eps / 4 of its
-// real part.
+// counts as real: its imaginary part is 0 or below n eps / 4 of its real
+// part.  The spread is left out of this test on purpose: coefficients near
+// the rounding level of the largest make kappa approach 1/eps, and a complex
+// root taken for real would wreck the deflation that follows, while a real
+// root kept as a tight complex pair costs nothing.
 bool complex_root(const Poly &q, Cx z0, Cx &root, bool &is_real) {
     if (complex_search(q, z0, Kind::Laguerre, Accept::Spread, root)) {
         Cx polished = root;
@@ -273,7 +276,7 @@ bool complex_root(const Poly &q, Cx z0, Cx &root, bool &is_real) {
     } else if (!complex_search(q, z0, Kind::Newton, Accept::Strict, root)) {
         return false;
     }
-    is_real = root.im == 0.0 || std::fabs(root.im) < q.kappa * q.n * 0.25 * kEps * std::fabs(root.re);
+    is_real = root.im == 0.0 || std::fabs(root.im) < q.n * 0.25 * kEps * std::fabs(root.re);
     return true;
 }
 
