@@ -43,6 +43,25 @@ int32_t centre_offset(int32_t longer, int32_t shorter) {
     return (longer - shorter) / 2 + ((longer % 2 == 0 && shorter % 2 == 1) ? 1 : 0);
 }
 
+// Where the `shorter` samples sit inside the `longer` layout: a first run of
+// `head` samples at `head_at` and, for the spectrum split only, the other
+// `tail` samples ending the layout.
+struct Runs {
+    int32_t head, head_at, tail, tail_at;
+};
+
+Runs runs_of(int32_t placement, int32_t longer, int32_t shorter) {
+    Runs r{shorter, 0, 0, longer};
+    if (placement == kCentre) r.head_at = centre_offset(longer, shorter);
+    if (placement == kEnd) r.head_at = longer - shorter;
+    if (placement == kSplit) {
+        r.head = shorter - shorter / 2;
+        r.tail = shorter / 2;
+        r.tail_at = longer - r.tail;
+    }
+    return r;
+}
+
 // Factor for changing the length from `from` to `to` samples (1 when the
 // code says none or a length is 0).
 double scale_factor(int32_t scaling, int32_t to, int32_t from) {
@@ -134,17 +153,8 @@ DSP_API int32_t dspi_zpad2(dsp_vec *v, int32_t m, int32_t options) {
     const int32_t old_points = v->points;
     v->points = m;
     if (dsp_realloc(v, old_points, v->complex) < 0) return -1;
-    // Where the n samples go: a first run of `head` samples at `at`, the
-    // rest (only for the spectrum split) ending at m.
-    int32_t head = n, at = 0;
-    switch (lay.placement) {
-        case kCentre: at = centre_offset(m, n); break;
-        case kEnd: at = m - n; break;
-        case kSplit: head = n - n / 2; break;
-        default: break;
-    }
-    const int32_t tail = n - head;
-    const int32_t tail_at = m - tail;
+    const Runs r = runs_of(lay.placement, m, n);
+    const int32_t head = r.head, at = r.head_at, tail = r.tail, tail_at = r.tail_at;
     const int w = dsp::width(v);
     double *x = v->data;
     // Move the tail first (it goes furthest), then the head; both moves go
@@ -166,20 +176,13 @@ DSP_API int32_t dspi_unzpad(dsp_vec *v, int32_t m, int32_t options) {
     if (m < 0 || !parse_options(options, &lay)) return -1;
     const int32_t n = count_of(v);
     if (m >= n) return 0;
-    int32_t head = m, from = 0;
-    switch (lay.placement) {
-        case kCentre: from = centre_offset(n, m); break;
-        case kEnd: from = n - m; break;
-        case kSplit: head = m - m / 2; break;
-        default: break;
-    }
-    const int32_t tail = m - head;
+    const Runs r = runs_of(lay.placement, n, m);
     const int w = dsp::width(v);
     double *x = v->data;
     // Both moves go towards lower addresses: the head first, then the tail
     // right behind it.
-    move_samples(x, from, 0, head, w);
-    move_samples(x, n - tail, head, tail, w);
+    move_samples(x, r.head_at, 0, r.head, w);
+    move_samples(x, r.tail_at, r.head, r.tail, w);
     v->points = m;
     const double factor = scale_factor(lay.scaling, m, n);
     if (factor != 1.0) scale_samples(x, 0, m, w, factor);

@@ -457,3 +457,39 @@ TEST(Elementwise, AddcosMatchesDirectCosines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Members write only the doubles the result needs: a sentinel past the need
+// (inside the owned block) survives every member, real and complex.
+TEST(Elementwise, TailPastTheNeedIsNeverWritten) {
+    const std::function<int32_t(dsp_vec *)> ops[] = {
+        dspi_neg,   dspi_conj,   dspi_real,  dspi_imag,   dspi_abs,    dspi_mag,   dspi_magsq, dspi_phase,
+        dspi_rtop,  dspi_recip,  dspi_square, dspi_sqrt,  dspi_exp,    dspi_exp10, dspi_log,   dspi_log10,
+        dspi_sinc,  dspi_besi0,  dspi_besy0, dspi_integ,  dspi_differ, dspi_pdiffer, dspi_unwrap,
+        [](dsp_vec *v) { return dspi_db(v, 20); }, [](dsp_vec *v) { return dspi_scale(v, 3); },
+        [](dsp_vec *v) { return dspi_cscale(v, 1, -1); }, [](dsp_vec *v) { return dspi_offset(v, 1); },
+        [](dsp_vec *v) { return dspi_limit(v, 0, -1, 1, nullptr); },
+        [](dsp_vec *v) { return dspi_unwrap_wnd(v, 3); }, [](dsp_vec *v) { return dspi_edge(v, 3, 0.1); },
+        [](dsp_vec *v) { return dspi_addcos(v, 1, 0.1, 1, 0); }};
+    const int32_t n = 7;
+    const int32_t room = 4 * n;
+    for (const auto &op : ops) {
+        for (bool cplx : {false, true}) {
+            Vec v;
+            v->points = room;
+            ASSERT_EQ(dsp_alloc(v), 0);
+            for (int i = 0; i < room; ++i) v->data[i] = -77.0;
+            v->points = n;
+            v->complex = cplx ? 1 : 0;
+            for (int i = 0; i < n * (cplx ? 2 : 1); ++i) v->data[i] = std::sin(1.7 * i) * 3;
+            op(v);
+            // The input used n or 2n doubles, a widened result 2n; nothing past that.
+            const int32_t used = (cplx || v->complex) ? 2 * n : n;
+            for (int i = used; i < room; ++i)
+                ASSERT_EQ(v->data[i], -77.0) << "double " << i << (cplx ? " complex" : " real");
+        }
+    }
+}
+
+}  // namespace

@@ -30,6 +30,13 @@ void seed(uint32_t s) {
     dsp::rand_clear_cache();
 }
 
+// Seeds the source and fills v with n values of the distribution.
+void draw(dsp_vec *v, uint32_t s, int32_t n, bool cplx, int32_t distribution) {
+    seed(s);
+    shape(v, n, cplx, 1.0);
+    ASSERT_EQ(dspc_rand(v, distribution), 0);
+}
+
 TEST(Tone, QuarterRateCosineAndExponential) {
     Vec v;
     shape(v, 4, false, 1.0);
@@ -130,12 +137,8 @@ TEST(Rand, DrawsCombineFifteenBitValues) {
 // one-point draws equal one two-point draw from the same seed.
 TEST(Rand, NormalCacheSurvivesBetweenRecords) {
     Vec two, one;
-    seed(5);
-    shape(two, 2, false, 1.0);
-    ASSERT_EQ(dspc_rand(two, 1), 0);
-    seed(5);
-    shape(one, 1, false, 1.0);
-    ASSERT_EQ(dspc_rand(one, 1), 0);
+    draw(two, 5, 2, false, 1);
+    draw(one, 5, 1, false, 1);
     EXPECT_EQ(one->data[0], two->data[0]);
     ASSERT_EQ(dspc_rand(one, 1), 0);
     EXPECT_EQ(one->data[0], two->data[1]);
@@ -173,11 +176,9 @@ class Distribution : public ::testing::TestWithParam<DistCase> {};
 // five standard errors.
 TEST_P(Distribution, MomentsAndRange) {
     const DistCase &c = GetParam();
-    seed(31337);
     const int32_t n = 40000;
     Vec v;
-    shape(v, n, c.cplx, 1.0);
-    ASSERT_EQ(dspc_rand(v, c.distribution), 0);
+    draw(v, 31337, n, c.cplx, c.distribution);
     for (int part = 0; part < (c.cplx ? 2 : 1); ++part) {
         DV x;
         for (int32_t i = 0; i < n; ++i) x.push_back(c.cplx ? v->data[2 * i + part] : v->data[i]);
@@ -204,10 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Distribution,
                          [](const ::testing::TestParamInfo<DistCase> &i) { return std::string(i.param.name); });
 
 TEST(Rand, LaplaceSignsAreBalanced) {
-    seed(99);
     Vec v;
-    shape(v, 20000, false, 1.0);
-    ASSERT_EQ(dspc_rand(v, 3), 0);
+    draw(v, 99, 20000, false, 3);
     int negative = 0;
     for (int i = 0; i < 20000; ++i) negative += v->data[i] < 0;
     EXPECT_NEAR(negative, 10000, 400);
@@ -215,12 +214,8 @@ TEST(Rand, LaplaceSignsAreBalanced) {
 
 TEST(Rand, SameSeedSameValues) {
     Vec a, b;
-    seed(4242);
-    shape(a, 64, true, 1.0);
-    ASSERT_EQ(dspc_rand(a, 1), 0);
-    seed(4242);
-    shape(b, 64, true, 1.0);
-    ASSERT_EQ(dspc_rand(b, 1), 0);
+    draw(a, 4242, 64, true, 1);
+    draw(b, 4242, 64, true, 1);
     EXPECT_EQ(vt::cplx_of(a), vt::cplx_of(b));
 }
 
