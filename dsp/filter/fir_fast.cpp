@@ -1,7 +1,103 @@
-// One-block fast convolution of dspd_fir with the cached filter spectrum.
+// One-block fast convolution of dspd_fir: the block is transformed once at
+// length F, multiplied by the filter's spectrum and transformed back, which
+// gives the circular convolution of length F.  The filter's spectrum is
+// cached with a copy of the filter, so a stream with a fixed filter and
+// block size transforms only its input.
 #include "dsp/filter/fir.h"
 
+#include <cmath>
 #include <cstring>
+
+namespace {
+
+enum Path { kNone = -1, kRealInput = 0, kComplexInput = 1 };
+
+// Library scratch of the fast path: the copy of the filter whose spectrum
+// is cached, the two cached spectra (real-input half spectrum, complex-input
+// full spectrum), and the work record the block is transformed in.
+struct FastScratch {
+    dsp_vec taps;
+    dsp_vec spectrum[2];
+    dsp_vec work;
+    int32_t fft_len = 0;
+    int path = kNone;  // which path computed the cached spectrum
+    bool ready = false;
+};
+
+FastScratch g_fast;
+
+int32_t release_fast() {
+    if (g_fast.ready) {
+        dsp_destroy(&g_fast.taps);
+        dsp_destroy(&g_fast.spectrum[0]);
+        dsp_destroy(&g_fast.spectrum[1]);
+        dsp_destroy(&g_fast.work);
+        g_fast.fft_len = 0;
+        g_fast.path = kNone;
+        g_fast.ready = false;
+    }
+    return 0;
+}
+
+void ensure_fast() {
+    if (g_fast.ready) return;
+    dsp_init(&g_fast.taps);
+    dsp_init(&g_fast.spectrum[0]);
+    dsp_init(&g_fast.spectrum[1]);
+    dsp_init(&g_fast.work);
+    g_fast.ready = true;
+    dsp::register_release(dsp::ReleaseStep::FirScratch, release_fast);
+}
+
+// Bit-for-bit equality (so a NaN tap never matches and -0 differs from 0).
+bool same_bits(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+bool cached_copy_matches(const dsp_vec *filter) {
+    const dsp_vec *c = &g_fast.taps;
+    if (c->points != filter->points || c->complex != filter->complex || !same_bits(c->delta, filter->delta))
+        return false;
+    for (int32_t i = 0; i < filter->points; ++i)
+        if (!same_bits(c->data[i], filter->data[i])) return false;
+    return true;
+}
+
+// The record v as `points` real or complex samples holding x (n samples of
+// width w; real values widened to x + 0i for a complex record), zeros after.
+int32_t load_padded(dsp_vec *v, const double *x, int32_t n, int w, int32_t points, int complex_flag) {
+    v->points = points;
+    v->complex = complex_flag;
+    if (dsp_alloc(v) < 0) return -1;
+    double *d = v->data;
+    const int vw = complex_flag ? 2 : 1;
+    if (vw == w) {
+        std::memcpy(d, x, static_cast<std::size_t>(n) * w * sizeof(double));
+    } else {
+        for (int32_t i = 0; i < n; ++i) d[2 * i] = x[i], d[2 * i + 1] = 0.0;
+    }
+    std::memset(d + static_cast<std::size_t>(n) * vw, 0, static_cast<std::size_t>(points - n) * vw * sizeof(double));
+    return 0;
+}
+
+// The unscaled spectrum of the filter at length F for the given path (the
+// forward transforms carry 1/F, undone here so that the product's inverse
+// transform is the convolution itself).
+int32_t filter_spectrum(const dsp_vec *filter, int32_t fft_len, int path) {
+    dsp_vec *s = &g_fast.spectrum[path];
+    g_fast.path = kNone;
+    int32_t status = load_padded(s, filter->data, filter->points, 1, fft_len, path == kComplexInput);
+    if (status < 0) return status;
+    status = path == kRealInput ? dspi_rfft(s) : dspi_fft(s, 0);
+    if (status < 0) return status;
+    const double scale = static_cast<double>(fft_len);
+    const int32_t doubles = 2 * s->points;
+    for (int32_t i = 0; i < doubles; ++i) s->data[i] *= scale;
+    if (dsp_copy(&g_fast.taps, filter) < 0) return -1;
+    g_fast.fft_len = fft_len;
+    g_fast.path = path;
+    return 0;
+}
+
+}  // namespace
 
 namespace dsp {
 
@@ -9,24 +105,41 @@ int32_t fir_fft_length(int32_t taps, int32_t n) {
     int64_t k = 0;
     while ((int64_t{1} << k) < n) ++k;
     const int64_t l = taps, nn = n;
-    const int64_t m = (l * l > 9 * k * nn) ? l + nn - 1 : nn;
+    int64_t m = (l * l > 9 * k * nn) ? l + nn - 1 : nn;
+    // The taps must fit the transform (the rule above already ensures this
+    // for the lengths that reach the fast path).
+    if (m < l) m = l + nn - 1;
     int64_t f = 1;
     while (f < m) f <<= 1;
     return f > 1073741824 ? 0 : static_cast<int32_t>(f);
 }
 
-// Stand-in until the transforms are in: the linear convolution of the block
-// computed directly (no wrap-around to redo).
 int32_t fir_fast(const double *x, int32_t n, int w, const dsp_vec *filter, double *y, int32_t *fft_len) {
-    const int32_t taps = filter->points;
-    const double *f = filter->data;
-    for (int64_t d = 0; d < static_cast<int64_t>(n) * w; ++d) {
-        const int64_t s = d / w;
-        double acc = 0.0;
-        for (int32_t j = 0; j < taps && j <= s; ++j) acc += f[j] * x[d - static_cast<int64_t>(j) * w];
-        y[d] = acc;
+    ensure_fast();
+    const int32_t f = fir_fft_length(filter->points, n);
+    if (f == 0) return -1;
+    *fft_len = f;
+    const int path = w == 2 ? kComplexInput : kRealInput;
+    if (g_fast.path != path || g_fast.fft_len != f || !cached_copy_matches(filter)) {
+        const int32_t status = filter_spectrum(filter, f, path);
+        if (status < 0) return status;
     }
-    *fft_len = taps + n - 1;
+    dsp_vec *v = &g_fast.work;
+    if (load_padded(v, x, n, w, f, path == kComplexInput) < 0) return -1;
+    int32_t status = path == kRealInput ? dspi_rfft(v) : dspi_fft(v, 0);
+    if (status < 0) return status;
+    // Bin-wise complex product with the cached spectrum.
+    const double *h = g_fast.spectrum[path].data;
+    double *z = v->data;
+    for (int32_t k = 0; k < v->points; ++k) {
+        const double re = z[2 * k] * h[2 * k] - z[2 * k + 1] * h[2 * k + 1];
+        const double im = z[2 * k] * h[2 * k + 1] + z[2 * k + 1] * h[2 * k];
+        z[2 * k] = re;
+        z[2 * k + 1] = im;
+    }
+    status = path == kRealInput ? dspi_irfft(v) : dspi_fft(v, 1);
+    if (status < 0) return status;
+    std::memcpy(y, v->data, static_cast<std::size_t>(n) * w * sizeof(double));
     return 0;
 }
 
