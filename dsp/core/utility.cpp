@@ -172,10 +172,13 @@ DSP_API int32_t dspi_zpad2(dsp_vec *v, int32_t m, int32_t options) {
 }
 
 DSP_API int32_t dspi_unzpad(dsp_vec *v, int32_t m, int32_t options) {
-    Layout lay;
-    if (m < 0 || !parse_options(options, &lay)) return -1;
+    // Checked in the order of dspi_zpad2: a length that needs no change
+    // succeeds before the options are looked at.
+    if (m < 0) return -1;
     const int32_t n = count_of(v);
     if (m >= n) return 0;
+    Layout lay;
+    if (!parse_options(options, &lay)) return -1;
     const Runs r = runs_of(lay.placement, n, m);
     const int w = dsp::width(v);
     double *x = v->data;

@@ -50,14 +50,16 @@ DSP_API int32_t dspi_zpad(dsp_vec *v, int32_t m);
  *                    0x200 zeros first, samples at the end;
  *                    0x300 spectrum split: first ceil(N/2) samples at the
  *                          front, last floor(N/2) at the end, zeros between.
- * m <= N: nothing (0).  Other option values: -1, record unchanged.  -1 when
+ * m <= N: nothing (0).  Other option values (only the two fields are read):
+ * -1, record unchanged.  -1 when
  * m samples would not fit a signed 32-bit count of doubles. */
 DSP_API int32_t dspi_zpad2(dsp_vec *v, int32_t m, int32_t options);
 /* The inverse of dspi_zpad2: shorten from N to m < N samples, with the same
  * scaling codes (m/N, sqrt(m/N) or none; none when m = 0) and placements:
  * 0x000 the first m; 0x100 m from offset (N - m)/2 (plus one when N is even
  * and m odd); 0x200 the last m; 0x300 the first ceil(m/2) then the last
- * floor(m/2).  m >= N: nothing.  m < 0 or other options: -1, unchanged. */
+ * floor(m/2).  m < 0: -1, unchanged; m >= N: nothing (0); other options:
+ * -1, unchanged. */
 DSP_API int32_t dspi_unzpad(dsp_vec *v, int32_t m, int32_t options);
 /* Inserts a zero sample after every sample: points doubles, delta halves.
  * -1 when the result would not fit a signed 32-bit count. */

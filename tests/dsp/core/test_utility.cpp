@@ -63,6 +63,7 @@ const PadCase kPadCases[] = {
     {"zpad_empty_scaled", true, {}, 3, 0x100, {0, 0, 0}},
     {"zpad_not_longer", true, iota(3), 3, 0x000, {1, 2, 3}},
     {"zpad_shorter_ignores_bad_options", true, iota(3), 2, 0x402, {1, 2, 3}},
+    {"unzpad_longer_ignores_bad_options", false, iota(3), 5, 3, {1, 2, 3}},
     {"unzpad_centre", false, iota(8), 5, 0x102, {3, 4, 5, 6, 7}},
     {"unzpad_split", false, iota(8), 5, 0x302, {1, 2, 3, 7, 8}},
     {"unzpad_front_scaled", false, iota(8), 5, 0x000, {0.625, 1.25, 1.875, 2.5, 3.125}},
