@@ -16,8 +16,8 @@ constexpr double kSeriesLimit = 20.0;
 constexpr double kTwoPi = 6.283185307179586;
 
 struct Coefficients {
-    double power[kPowerTerms];             // 1 / (k!)^2
-    double asymptotic[kAsymptoticTerms];   // ((2k-1)!!)^2 / k!
+    double power[kPowerTerms];            // 1 / (k!)^2
+    double asymptotic[kAsymptoticTerms];  // ((2k-1)!!)^2 / k!
 };
 
 constexpr Coefficients make_coefficients() {

@@ -1,10 +1,10 @@
 // Element-wise members that look along the record: running sums and
 // differences, the polynomial derivative, phase unwrapping, level crossings
 // and the cosine adder.
+#include <cmath>
+
 #include "dsp/core/sample_map.h"
 #include "dsp/core/tone.h"
-
-#include <cmath>
 
 namespace {
 

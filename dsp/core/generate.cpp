@@ -1,11 +1,11 @@
 // Generators: tones, complex exponentials, ramps and random values into a
 // record whose shape the caller has set.
+#include <cfloat>
+#include <cmath>
+
 #include "dsp/core/random.h"
 #include "dsp/core/sample_map.h"
 #include "dsp/core/tone.h"
-
-#include <cfloat>
-#include <cmath>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Random draws derived from the platform's 15-bit source.
 #include "dsp/core/random.h"
 
-#include "platform/rand15.h"
-
 #include <cfloat>
 #include <cmath>
+
+#include "platform/rand15.h"
 
 namespace dsp {
 

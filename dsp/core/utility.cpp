@@ -1,11 +1,11 @@
 // Rearranging utilities: widening to complex, zeroing and zero padding, and
 // the reordering of samples (reversal, shifts, shuffling, sorting, rotations).
-#include "dsp/core/random.h"
-#include "dsp/core/sample_map.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "dsp/core/random.h"
+#include "dsp/core/sample_map.h"
 
 namespace {
 
@@ -33,8 +33,7 @@ bool parse_options(int32_t options, Layout *lay) {
     lay->scaling = options & 3;
     lay->placement = options & 0x700;
     if (lay->scaling > kScaleNone) return false;
-    return lay->placement == kFront || lay->placement == kCentre || lay->placement == kEnd ||
-           lay->placement == kSplit;
+    return lay->placement == kFront || lay->placement == kCentre || lay->placement == kEnd || lay->placement == kSplit;
 }
 
 // Offset of a short run of `shorter` samples centred in `longer`: half the
@@ -266,7 +265,11 @@ DSP_API int32_t dspi_swap_halves2(dsp_vec *v) { return rotate_left(v, count_of(v
 
 DSP_API int32_t dspi_timesi(dsp_vec *v) {
     if (!v->complex) return dsp::widen_with(v, [](double x) { return Cx{0.0, x}; });
-    return dsp::apply_same(v, [](double x) { return x; }, [](Cx z) { return Cx{-z.im, z.re}; });
+    return dsp::apply_same(
+        v, [](double x) { return x; },
+        [](Cx z) {
+            return Cx{-z.im, z.re};
+        });
 }
 
 }  // extern "C"

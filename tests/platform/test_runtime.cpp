@@ -1,16 +1,16 @@
 // Platform stand-ins: the 15-bit random source, the tick counter and the
 // Bessel wrapper's domain rule.
-#include "platform/bessel.h"
-#include "platform/rand15.h"
-#include "platform/tick.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
-#include <algorithm>
+
+#include "platform/bessel.h"
+#include "platform/rand15.h"
+#include "platform/tick.h"
 
 namespace {
 

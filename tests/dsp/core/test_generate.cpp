@@ -2,14 +2,14 @@
 // (the periodic restart keeps the error flat), the derived random draws
 // against their defining formulas, and the statistics of each distribution
 // for a fixed seed.
-#include "dsp/core/random.h"
-#include "platform/rand15.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+
+#include "dsp/core/random.h"
+#include "platform/rand15.h"
+#include "support/vec_util.h"
 
 namespace {
 
@@ -122,8 +122,8 @@ TEST(Rand, DrawsCombineFifteenBitValues) {
     seed(77);
     double r[4];
     for (double &x : r) x = plat::rand15();
-    const double u = r[3] / 32768.0 + r[2] / std::ldexp(1.0, 30) + r[1] / std::ldexp(1.0, 45) +
-                     r[0] / std::ldexp(1.0, 60);
+    const double u =
+        r[3] / 32768.0 + r[2] / std::ldexp(1.0, 30) + r[1] / std::ldexp(1.0, 45) + r[0] / std::ldexp(1.0, 60);
     seed(77);
     EXPECT_DOUBLE_EQ(dsp::rand_uniform(), u);
 

@@ -1,10 +1,6 @@
 // Rearranging utilities: padding placements and scalings (and their inverse
 // as round trips), zeroing borrowed storage, rotations, shifts, reversal,
 // interleaving zeros, sorting with NaN, shuffling and multiplication by j.
-#include "dsp/core/random.h"
-#include "platform/rand15.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +8,10 @@
 #include <map>
 #include <numeric>
 #include <string>
+
+#include "dsp/core/random.h"
+#include "platform/rand15.h"
+#include "support/vec_util.h"
 
 namespace {
 
