@@ -135,10 +135,11 @@ DSP_API int32_t dspi_zpad(dsp_vec *v, int32_t m) {
 DSP_API int32_t dspi_zero(dsp_vec *v) {
     const int64_t need = dsp::need_of(v);
     if (need <= 0) return 0;
-    // Owned or empty storage grows as zero padding of an empty record would;
-    // a borrowed block is the caller's and is zeroed where it is.
+    // Owned or empty storage grows as zero padding of an empty record would
+    // (through dsp_realloc, nothing to keep); a borrowed block is the
+    // caller's and is zeroed where it is.
     const bool borrowed = v->capacity <= 0 && v->data != nullptr;
-    if (!borrowed && dsp_alloc(v) < 0) return -1;
+    if (!borrowed && dsp_realloc(v, 0, v->complex) < 0) return -1;
     std::memset(v->data, 0, static_cast<std::size_t>(need) * sizeof(double));
     return 0;
 }
