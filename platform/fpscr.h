@@ -34,6 +34,19 @@ void fpscr_write(uint32_t value);
 // True when the word is the hardware register itself.
 bool fpscr_is_hardware();
 
+// Saves the word when made and writes it back when it goes out of scope,
+// so a call leaves the caller's rounding, flush and flags as it found them.
+class FpscrScope {
+public:
+    FpscrScope() : word_(fpscr_read()) {}
+    ~FpscrScope() { fpscr_write(word_); }
+    FpscrScope(const FpscrScope &) = delete;
+    FpscrScope &operator=(const FpscrScope &) = delete;
+
+private:
+    uint32_t word_;
+};
+
 }  // namespace plat
 
 #endif
