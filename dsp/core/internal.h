@@ -51,6 +51,7 @@ enum class ReleaseStep : int {
     FilterShared,       // two records shared by filtering/decimation/resampling
     TwiddleTables,      // FFT twiddle-table cache
     WindowCache,        // window cache
+    RsmpKernels,        // kernel tables and phase-major layout of the resampling interpolator
     Count
 };
 void register_release(ReleaseStep step, int32_t (*release)());
