@@ -12,6 +12,9 @@ constexpr int32_t kKindCount = 25;
 
 inline bool is_flat_top(int32_t kind) { return kind >= 8 && kind <= 13; }
 
+// True for the kinds whose generator accepts the length option 0x8.
+inline bool takes_length(int32_t kind) { return kind == 0 || (kind >= 2 && kind <= 13); }
+
 // Cosine-sum coefficient row (a0, a1, ...) of kind 0 or 2 ... 13 in mode
 // 0, 1 or 2; count 0 and null for any other kind or mode.
 struct CosRow {

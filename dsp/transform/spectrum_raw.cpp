@@ -1,0 +1,65 @@
+// The FFT and the spectrum pipeline on plain arrays of doubles.
+#include "dsp/core/internal.h"
+
+#include <cstring>
+
+namespace {
+
+// A record over the caller's array (borrowed storage: never released or
+// written beyond its doubles unless it must grow, which moves it).
+dsp_vec borrowed(const double *data, int32_t points, int32_t complex_flag) {
+    dsp_vec v;
+    dsp_init(&v);
+    v.data = const_cast<double *>(data);
+    v.points = points;
+    v.complex = complex_flag ? 1 : 0;
+    v.delta = 1.0;
+    return v;
+}
+
+int32_t doubles_of(const dsp_vec *v) { return v->points > 0 ? v->points * (v->complex ? 2 : 1) : 0; }
+
+}  // namespace
+
+extern "C" {
+
+DSP_API int32_t cf_dspi_fft(double *data, int32_t points, int32_t complex_flag, int32_t direction) {
+    if (data == nullptr) return -1;
+    if (complex_flag) {
+        dsp_vec v = borrowed(data, points, 1);
+        return dspi_fft(&v, direction);
+    }
+    // A real input widens to complex, which does not fit the caller's
+    // array: transform an owned copy and hand back what fits.
+    const dsp_vec in = borrowed(data, points, 0);
+    dsp_vec work;
+    dsp_init(&work);
+    int32_t rc = dsp_copy(&work, &in);
+    if (rc >= 0) rc = dspi_fft(&work, direction);
+    if (rc >= 0) {
+        const int32_t n = doubles_of(&in);
+        std::memcpy(data, work.data, static_cast<size_t>(n) * sizeof(double));
+    }
+    dsp_destroy(&work);
+    return rc;
+}
+
+DSP_API int32_t cf_dsph_fft(const double *in, double *out, int32_t points, int32_t complex_flag, double f,
+                            int32_t kind, int32_t options) {
+    if (in == nullptr || out == nullptr) return -1;
+    const dsp_vec src = borrowed(in, points, complex_flag);
+    dsp_vec result;
+    dsp_init(&result);
+    const int32_t rc = dsph_fft(&src, &result, 0, f, kind, options);
+    if (rc >= 0) {
+        const int32_t room = doubles_of(&src);
+        const int32_t produced = doubles_of(&result);
+        const int32_t n = produced < room ? produced : room;
+        if (n > 0) std::memcpy(out, result.data, static_cast<size_t>(n) * sizeof(double));
+        for (int32_t i = n; i < room; ++i) out[i] = 0.0;
+    }
+    dsp_destroy(&result);
+    return rc;
+}
+
+}  // extern "C"
