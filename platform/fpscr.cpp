@@ -15,6 +15,11 @@ void fpscr_write(uint32_t value) {
     __asm__ volatile("vmsr fpscr, %0" : : "r"(value) : "memory");
 }
 
+void fpscr_clear_vector_length() {
+    const uint32_t v = fpscr_read();
+    if (v & kFpscrLenMask) fpscr_write(v & ~kFpscrLenMask);
+}
+
 bool fpscr_is_hardware() { return true; }
 
 }  // namespace plat
@@ -140,6 +145,8 @@ void fpscr_write(uint32_t value) {
     if (raise) std::feraiseexcept(raise);
 #endif
 }
+
+void fpscr_clear_vector_length() { shadow &= ~kFpscrLenMask; }
 
 bool fpscr_is_hardware() { return false; }
 

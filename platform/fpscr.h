@@ -31,6 +31,10 @@ constexpr uint32_t kFpscrDefaultNaN = 0x2000000u;
 uint32_t fpscr_read();
 void fpscr_write(uint32_t value);
 
+// Sets the vector-length field to 0 (cheaply: the emulated field lives in
+// the shadow word, the hardware register is only written when it differs).
+void fpscr_clear_vector_length();
+
 // True when the word is the hardware register itself.
 bool fpscr_is_hardware();
 

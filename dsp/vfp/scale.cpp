@@ -7,11 +7,10 @@
 namespace {
 
 // Truncation toward zero with saturation at the int32 limits; NaN gives 0.
+// (Clamping first gives the same integers and lets the loops vectorise.)
 int32_t saturate_i32(double x) {
-    if (!(x == x)) return 0;
-    if (x >= 2147483648.0) return INT32_MAX;
-    if (x <= -2147483649.0) return INT32_MIN;
-    return static_cast<int32_t>(x);
+    const double c = x < -2147483648.0 ? -2147483648.0 : (x > 2147483647.0 ? 2147483647.0 : x);
+    return x == x ? static_cast<int32_t>(c) : 0;
 }
 
 // One element at a time.
@@ -33,10 +32,7 @@ void blocked(int32_t count, Op op) {
     for (int32_t i = 0; i < head; ++i) op(i);
     for (int32_t i = head; i < count; i += Block)
         for (int32_t j = 0; j < Block; ++j) op(i + j);
-    if (count >= Block) {
-        const uint32_t w = plat::fpscr_read();
-        if (w & plat::kFpscrLenMask) plat::fpscr_write(w & ~plat::kFpscrLenMask);
-    }
+    if (count >= Block) plat::fpscr_clear_vector_length();
 }
 
 template <typename T>
