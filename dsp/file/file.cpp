@@ -178,8 +178,10 @@ int32_t read_binary(dsp_vec *v, FILE *f) {
     }
     const int32_t count = static_cast<int32_t>(points) > 0 ? static_cast<int32_t>(points) : 0;
     const int32_t flag = cplx != 0 ? 1 : 0;
-    const int64_t total = dsp::need_of(count, flag);
-    if (total < 0) return -1;
+    // Checked against the signed 32-bit count only: storage follows the
+    // values that arrive, so a platform limit shows only if they really do.
+    const int64_t total = static_cast<int64_t>(count) * (flag ? 2 : 1);
+    if (total > INT32_MAX) return -1;
     v->delta = delta;
     v->complex = flag;
     int64_t have = 0;

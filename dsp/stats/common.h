@@ -52,11 +52,6 @@ inline double shift_of(const double *x, int32_t n, int stride) {
 // Gives out the shape (points, complex) and stores the doubles of values.
 int32_t put(dsp_vec *out, int32_t points, int32_t cplx, const double *values);
 
-// Sorts n samples in place: real by value, complex by clamped squared
-// magnitude, then real part, then imaginary part (NaN after numbers).
-// 0, or -1 when no scratch memory is left.
-int32_t sort_samples(double *x, int32_t n, bool cplx);
-
 }  // namespace stats
 }  // namespace dsp
 

@@ -418,7 +418,13 @@ int32_t put_roots(dsp_vec *out, const Roots &roots) {
             v[i] = roots.r[i].re;
         }
     }
-    if (!cplx && dsp::stats::sort_samples(v, roots.count, false) < 0) return -1;
+    if (!cplx) {
+        dsp_vec sorted;  // borrows v
+        dsp_init(&sorted);
+        sorted.data = v;
+        sorted.points = roots.count;
+        if (dspi_sort(&sorted) < 0) return -1;
+    }
     return dsp::stats::put(out, roots.count, cplx ? 1 : 0, v);
 }
 
@@ -519,22 +525,21 @@ DSP_API int32_t dspi_proots(dsp_vec *poly) {
     if (n < 1) return -1;
     const int32_t m = n - 1;
     // The work happens on copies, so a failure leaves the coefficients.
-    double *c = static_cast<double *>(dsp::raw_alloc(static_cast<std::size_t>(n) * sizeof(double)));
-    if (!c) return -1;
-    const double inv = 1.0 / poly->data[m];
-    for (int32_t k = 0; k < n; ++k) c[k] = poly->data[k] * inv;
-    dsp_vec z;
+    dsp_vec c, z;
+    dsp_init(&c);
     dsp_init(&z);
     z.points = m;
     z.complex = 1;
-    int32_t rc = dsp_alloc(&z);
-    if (rc == 0) rc = deflate_all(c, m, z.data);
-    if (rc == 0) rc = dsp::stats::sort_samples(z.data, m, true);
+    int32_t rc = dsp_copy_at_most(&c, poly, n);
+    if (rc == 0) rc = dspi_scale(&c, 1.0 / poly->data[m]);  // monic
+    if (rc == 0) rc = dsp_alloc(&z);
+    if (rc == 0) rc = deflate_all(c.data, m, z.data);
+    if (rc == 0) rc = dspi_sort(&z);
     if (rc == 0) {
         z.delta = poly->delta;
         rc = dsp_copy(poly, &z);
     }
-    dsp::raw_free(c);
+    dsp_destroy(&c);
     dsp_destroy(&z);
     return rc;
 }

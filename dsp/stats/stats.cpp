@@ -319,7 +319,7 @@ int32_t median_of(const dsp_vec *in, dsp_vec *out) {
     if (n < 1) return put_like(in, out, 0.0, 0.0);
     dsp_vec tmp;
     dsp_init(&tmp);
-    if (dsp_copy(&tmp, in) < 0 || dsp::stats::sort_samples(tmp.data, n, in->complex != 0) < 0) {
+    if (dsp_copy(&tmp, in) < 0 || dspi_sort(&tmp) < 0) {
         dsp_destroy(&tmp);
         return -1;
     }
