@@ -102,19 +102,17 @@ bool variant_of(uint32_t magic, Variant &var) {
     return false;
 }
 
-bool read32(FILE *f, bool swap, uint32_t &out) {
-    unsigned char b[4];
-    if (std::fread(b, 1, 4, f) != 4) return false;
-    std::memcpy(&out, b, 4);
-    if (swap) out = swap32(out);
-    return true;
-}
+inline uint32_t swapped(uint32_t v) { return swap32(v); }
+inline uint64_t swapped(uint64_t v) { return swap64(v); }
 
-bool read64(FILE *f, bool swap, uint64_t &out) {
-    unsigned char b[8];
-    if (std::fread(b, 1, 8, f) != 8) return false;
-    std::memcpy(&out, b, 8);
-    if (swap) out = swap64(out);
+// One header field of 4 or 8 bytes, byte-reversed when the file's order is
+// opposite.
+template <class Word>
+bool read_word(FILE *f, bool swap, Word &out) {
+    unsigned char b[sizeof(Word)];
+    if (std::fread(b, 1, sizeof b, f) != sizeof b) return false;
+    std::memcpy(&out, b, sizeof b);
+    if (swap) out = swapped(out);
     return true;
 }
 
@@ -159,21 +157,21 @@ std::size_t read_values(FILE *f, const Variant &var, double *to, std::size_t cou
 int32_t read_binary(dsp_vec *v, FILE *f) {
     uint32_t magic, word, points, cplx;
     Variant var;
-    if (!read32(f, false, magic) || !variant_of(magic, var)) return -1;
+    if (!read_word(f, false, magic) || !variant_of(magic, var)) return -1;
     if (var.typed) {
-        if (!read32(f, var.swap, word)) return -1;
+        if (!read_word(f, var.swap, word)) return -1;
         var.size = static_cast<int>(word & 0xFFu);
         if (var.size != 8 && var.size != 4) return -1;
     }
-    if (!read32(f, var.swap, points) || !read32(f, var.swap, cplx)) return -1;
+    if (!read_word(f, var.swap, points) || !read_word(f, var.swap, cplx)) return -1;
     double delta;
     if (var.size == 8) {
         uint64_t b;
-        if (!read64(f, var.swap, b)) return -1;
+        if (!read_word(f, var.swap, b)) return -1;
         delta = as_double(b);
     } else {
         uint32_t b;
-        if (!read32(f, var.swap, b)) return -1;
+        if (!read_word(f, var.swap, b)) return -1;
         delta = as_float(b);
     }
     const int32_t count = static_cast<int32_t>(points) > 0 ? static_cast<int32_t>(points) : 0;

@@ -148,6 +148,15 @@ int32_t hist_into(const dsp_vec *in, dsp_vec *h, double start, double width, int
     return 0;
 }
 
+// The five sums of the regression over one pair of deviations.
+inline void add_pair(double *p, double dx, double dy) {
+    p[0] += dx;
+    p[1] += dy;
+    p[2] += dx * dx;
+    p[3] += dx * dy;
+    p[4] += dy * dy;
+}
+
 // The 20 regression outputs.
 void regression(const dsp_vec *in, double (&o)[20]) {
     for (double &v : o) v = 0.0;
@@ -161,11 +170,7 @@ void regression(const dsp_vec *in, double (&o)[20]) {
         block_sums<5>(n, [x, kx, ky](int32_t i, double *p) {
             const double dx = clamp(x[2 * i] - kx);
             const double dy = clamp(x[2 * i + 1] - ky);
-            p[0] += dx;
-            p[1] += dy;
-            p[2] += dx * dx;
-            p[3] += dx * dy;
-            p[4] += dy * dy;
+            add_pair(p, dx, dy);
         }, s);
     } else {
         const double step = in->delta == 0.0 ? 1.0 : in->delta;
@@ -174,11 +179,7 @@ void regression(const dsp_vec *in, double (&o)[20]) {
         block_sums<5>(n, [x, kx, ky, step](int32_t i, double *p) {
             const double dx = i * step - kx;
             const double dy = clamp(x[i] - ky);
-            p[0] += dx;
-            p[1] += dy;
-            p[2] += dx * dx;
-            p[3] += dx * dy;
-            p[4] += dy * dy;
+            add_pair(p, dx, dy);
         }, s);
     }
     const double m1x = s[0] / n, m1y = s[1] / n;
