@@ -67,9 +67,13 @@ TEST(VfpCircleFit, ChoosesMostPerpendicularPairing) {
     const cd want = bisector_crossing(a, c, b, d);
     const cd other = bisector_crossing(a, b, c, d);
     ASSERT_GT(std::abs(want - other), 0.01);
-    const cd got = fit(a, b, c, d);
-    EXPECT_NEAR(got.real(), want.real(), 1e-12);
-    EXPECT_NEAR(got.imag(), want.imag(), 1e-12);
+    // The chords a-c and b-d as the first, second and third pairing.
+    const cd orders[3][4] = {{a, c, b, d}, {a, b, c, d}, {a, b, d, c}};
+    for (const auto &o : orders) {
+        const cd got = fit(o[0], o[1], o[2], o[3]);
+        EXPECT_NEAR(got.real(), want.real(), 1e-12);
+        EXPECT_NEAR(got.imag(), want.imag(), 1e-12);
+    }
 }
 
 TEST(VfpCircleFit, NearlyParallelChordsGiveP3) {
