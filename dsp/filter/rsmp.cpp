@@ -36,73 +36,179 @@ inline void settle(double &t, double &j) {
     t = 0.0;
 }
 
-// One output sample: taps lo[m * P] (mode 0 or fr == 0) or the linear
-// interpolation towards lo[m * P + 1], applied to x[0 .. S-1].
-template <bool Complex, bool Interp>
-inline void tap(const double *lo, int32_t p, int32_t s, double fr, const double *x, double *y) {
-    double re = 0.0;
-    double im = 0.0;
-    for (int32_t m = 0; m < s; ++m) {
-        const double *k = lo + static_cast<std::size_t>(m) * p;
-        double wgt = k[0];
-        if (Interp) wgt = k[0] + (k[1] - k[0]) * fr;
-        if (Complex) {
-            re += wgt * x[2 * m];
-            im += wgt * x[2 * m + 1];
-        } else {
-            re += wgt * x[m];
+// Library-wide caches, released together by dsp_free_internal: the
+// phase-major layout of the last table used on a long block, and the tables
+// of the built-in kinds for dspd_rsmp2.
+//
+// Phase-major layout: for phase q = 0 .. P (P itself is only reached by
+// rounding, with fraction 0) the S lower values table[1 + q + m P] followed
+// by the S differences table[2 + q + m P] - table[1 + q + m P], so an output
+// reads 2 S contiguous values instead of S scattered pairs.  The differences
+// are the ones the scattered form computes, so both give identical outputs.
+// The layout is keyed on a bitwise copy of the table it was made from.
+constexpr int32_t kKinds = 5;
+
+struct Caches {
+    double *phase_buf = nullptr;  // [table copy: n][phase q: S lower, S diff] ...
+    std::size_t phase_doubles = 0;
+    int32_t n = 0;
+    int32_t s = 0;
+    dsp_vec kinds[kKinds];
+    bool registered = false;
+};
+
+Caches g_caches;
+
+int32_t release_caches() {
+    dsp::raw_free(g_caches.phase_buf);
+    g_caches.phase_buf = nullptr;
+    g_caches.phase_doubles = 0;
+    g_caches.n = 0;
+    g_caches.s = 0;
+    for (dsp_vec &v : g_caches.kinds) dsp_destroy(&v);
+    return 0;
+}
+
+void ensure_caches() {
+    if (g_caches.registered) return;
+    for (dsp_vec &v : g_caches.kinds) dsp_init(&v);
+    g_caches.registered = true;
+    dsp::register_release(dsp::ReleaseStep::RsmpKernels, release_caches);
+}
+
+// Phase-major layout of the table (n values, span s, p steps), or null when
+// it cannot be made (the caller then reads the table directly).
+const double *phase_major(const double *table, int32_t n, int32_t s, int32_t p) {
+    ensure_caches();
+    Caches &c = g_caches;
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
+    if (c.phase_buf && c.n == n && c.s == s && std::memcmp(c.phase_buf, table, bytes) == 0) return c.phase_buf + n;
+    const std::size_t need = static_cast<std::size_t>(n) + static_cast<std::size_t>(p + 1) * 2 * s;
+    if (need > c.phase_doubles) {
+        dsp::raw_free(c.phase_buf);
+        c.phase_buf = static_cast<double *>(dsp::raw_alloc(need * sizeof(double)));
+        c.phase_doubles = c.phase_buf ? need : 0;
+        c.n = 0;
+        if (!c.phase_buf) return nullptr;
+    }
+    std::memcpy(c.phase_buf, table, bytes);
+    c.n = n;
+    c.s = s;
+    double *ph = c.phase_buf + n;
+    const double *k = table + 1;
+    for (int32_t q = 0; q <= p; ++q) {
+        double *lower = ph + static_cast<std::size_t>(q) * 2 * s;
+        for (int32_t m = 0; m < s; ++m) {
+            const std::size_t at = static_cast<std::size_t>(q) + static_cast<std::size_t>(m) * p;
+            lower[m] = k[at];
+            lower[s + m] = q < p || m < s - 1 ? k[at + 1] - k[at] : 0.0;  // past the end: never used
         }
     }
-    y[0] = re;
-    if (Complex) y[1] = im;
+    return ph;
+}
+
+// The built-in table of a kind, built once; null when it cannot be built.
+const dsp_vec *kind_table(int32_t kind) {
+    ensure_caches();
+    dsp_vec *t = &g_caches.kinds[kind];
+    const int32_t points = dsp::rsmp_table_points(kind);
+    if (t->points != points) {
+        t->points = points;
+        if (dspc_rsmp(t, kind) < 0) {
+            dsp_destroy(t);
+            return nullptr;
+        }
+    }
+    return t;
+}
+
+// One output: sum of wt[m] x[m] over the S taps (real and imaginary parts
+// alike for complex samples), in four interleaved partial sums so that the
+// additions do not wait on each other.
+template <bool Complex>
+inline void dot(const double *wt, const double *x, int32_t s, double *y) {
+    // acc[2k] (and acc[2k + 1], the imaginary part) is partial sum k; the
+    // pairs sit next to each other like the samples they multiply.
+    constexpr int w = Complex ? 2 : 1;
+    double acc[4 * w] = {};
+    int32_t m = 0;
+    for (; m + 4 <= s; m += 4) {
+        for (int k = 0; k < 4; ++k) {
+            for (int c = 0; c < w; ++c) acc[k * w + c] += wt[m + k] * x[(m + k) * w + c];
+        }
+    }
+    for (; m < s; ++m) {
+        for (int c = 0; c < w; ++c) acc[c] += wt[m] * x[m * w + c];
+    }
+    for (int c = 0; c < w; ++c) y[c] = (acc[c] + acc[w + c]) + (acc[2 * w + c] + acc[3 * w + c]);
 }
 
 struct Run {
-    const double *table;  // table values from index 1
-    int32_t p;            // table steps per input sample
-    int32_t s;            // span
+    const double *table;   // table values from index 1
+    const double *phases;  // phase-major layout, or null
+    int32_t p;             // table steps per input sample
+    int32_t s;             // span
     int32_t mode;
     double step;
-    const double *head;   // history followed by the first inputs
-    const double *x;      // the block
-    double last;          // largest window start inside the block: N - S
+    const double *head;    // history followed by the first inputs
+    const double *x;       // the block
+    double last;           // largest window start inside the block: N - S
+    double *wt;            // S weights
 };
 
 // Produces up to `want` outputs into y, advancing (t, j); returns the count.
+// Tap m weights x[j + m] by the table value at 1 + u + m P, u = -P t: in
+// mode 0 (or when u is whole) the value at the lower phase q = floor(u), in
+// mode 1 lower + (upper - lower) (u - q).
 template <bool Complex>
 int32_t run(const Run &r, double &t, double &j, int32_t want, double *y) {
     constexpr int w = Complex ? 2 : 1;
     const double pd = static_cast<double>(r.p);
+    const int32_t s = r.s;
     int32_t i = 0;
     for (; i < want; ++i) {
         settle(t, j);
         if (j > r.last) break;
         const int64_t at = static_cast<int64_t>(j);
-        const double *x = at < 0 ? r.head + static_cast<std::size_t>(at + r.s) * w
+        const double *x = at < 0 ? r.head + static_cast<std::size_t>(at + s) * w
                                  : r.x + static_cast<std::size_t>(at) * w;
         // 0 <= u <= P; u == P only by rounding, with fr == 0, and index
         // 1 + P + (S - 1) P = n - 1 is still the last table value.
         const double u = -pd * t;
         const double q = std::floor(u);
         const double fr = u - q;
-        const double *lo = r.table + static_cast<std::size_t>(q);
-        if (r.mode == 0 || fr == 0.0)
-            tap<Complex, false>(lo, r.p, r.s, fr, x, y + static_cast<std::size_t>(i) * w);
-        else
-            tap<Complex, true>(lo, r.p, r.s, fr, x, y + static_cast<std::size_t>(i) * w);
+        const bool lower_only = r.mode == 0 || fr == 0.0;
+        const double *wt = r.wt;
+        if (r.phases) {
+            const double *lower = r.phases + static_cast<std::size_t>(q) * 2 * s;
+            if (lower_only) {
+                wt = lower;
+            } else {
+                const double *diff = lower + s;
+                for (int32_t m = 0; m < s; ++m) r.wt[m] = lower[m] + diff[m] * fr;
+            }
+        } else {
+            const double *k = r.table + static_cast<std::size_t>(q);
+            for (int32_t m = 0; m < s; ++m) {
+                const double *km = k + static_cast<std::size_t>(m) * r.p;
+                r.wt[m] = lower_only ? km[0] : km[0] + (km[1] - km[0]) * fr;
+            }
+        }
+        dot<Complex>(wt, x, s, y + static_cast<std::size_t>(i) * w);
         t += r.step;
     }
     return i;
 }
 
-// Scratch for the history-plus-block head: on the stack when small.
+// Scratch for the history-plus-block head and the S weights: on the stack
+// when small.
 struct Head {
-    double local[256];
+    double local[320];
     dsp_vec rec;
     double *data = nullptr;
     int32_t make(int64_t doubles) {
         dsp_init(&rec);
-        if (doubles <= 256) {
+        if (doubles <= 320) {
             data = local;
             return 0;
         }
@@ -147,7 +253,8 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
     // head = x[-S] .. x[min(N, S) - 1]: windows that start before the block.
     Head head;
     const int32_t lead = nin < s ? nin : s;
-    if (head.make(static_cast<int64_t>(s + lead) * w) < 0) return dsp::stream_out_end(&so, -1);
+    const int64_t head_doubles = static_cast<int64_t>(s + lead) * w;
+    if (head.make(head_doubles + s) < 0) return dsp::stream_out_end(&so, -1);
     const std::size_t hist_doubles = static_cast<std::size_t>(s) * w;
     if (hist)
         std::memcpy(head.data, hist->data, hist_doubles * sizeof(double));
@@ -156,8 +263,13 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
     if (lead > 0)
         std::memcpy(head.data + hist_doubles, in->data, static_cast<std::size_t>(lead) * w * sizeof(double));
 
-    const Run r{table->data + 1, (n - 2) / s, s, mode, step, head.data, in->data,
-                static_cast<double>(nin) - static_cast<double>(s)};
+    // Long runs read the phase-major layout (its lookup compares the whole
+    // table); short ones read the table directly.  The outputs are the same.
+    const int32_t p = (n - 2) / s;
+    const bool long_run = want >= 64 && static_cast<int64_t>(p + 1) * 2 * s <= (int64_t(1) << 22);
+    const double *phases = long_run ? phase_major(table->data, n, s, p) : nullptr;
+    const Run r{table->data + 1, phases, p, s, mode, step, head.data, in->data,
+                static_cast<double>(nin) - static_cast<double>(s), head.data + head_doubles};
     double j = -static_cast<double>(s);
     const int32_t made = cplx ? run<true>(r, t, j, want, so.dst->data) : run<false>(r, t, j, want, so.dst->data);
     so.dst->points = made;
@@ -185,15 +297,13 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
 
 DSP_API int32_t dspd_rsmp2(const dsp_vec *in, dsp_vec *out, int32_t mode, int32_t kind, double step,
                            dsp_vec *hist) {
-    const int32_t points = dsp::rsmp_table_points(kind);
-    if (points < 0) return -1;
-    dsp_vec table;
-    dsp_init(&table);
-    table.points = points;
-    int32_t rc = dspc_rsmp(&table, kind);
-    if (rc >= 0) rc = dspd_rsmp(in, out, mode, &table, step, hist);
-    dsp_destroy(&table);
-    return rc < 0 ? -1 : 0;
+    // The table of each kind is built once and kept (building the span-13
+    // table costs far more than interpolating a block of thousands of
+    // samples); the results equal those of a table built for the call.
+    if (dsp::rsmp_table_points(kind) < 0) return -1;
+    const dsp_vec *table = kind_table(kind);
+    if (!table) return -1;
+    return dspd_rsmp(in, out, mode, table, step, hist) < 0 ? -1 : 0;
 }
 
 }  // extern "C"

@@ -385,3 +385,48 @@ TEST(RsmpErrors, HugeStepAndPositionDoNotHang) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RsmpCache, TableRebuiltInPlaceIsSeen) {
+    // Same record, same size, another kernel: the second run must use it.
+    Vec tab, fresh, in, a, b;
+    vt::set_real(in, noise(500, 31));
+    make_table(tab, 1, 13314);
+    a->points = 800;
+    ASSERT_EQ(dspd_rsmp(in, a, 1, tab, 0.7, nullptr), 0);
+    double *const storage = tab->data;
+    make_table(tab, 4, 13314);
+    ASSERT_EQ(tab->data, storage);
+    a->points = 800;
+    ASSERT_EQ(dspd_rsmp(in, a, 1, tab, 0.7, nullptr), 0);
+    make_table(fresh, 4, 13314);
+    b->points = 800;
+    ASSERT_EQ(dspd_rsmp(in, b, 1, fresh, 0.7, nullptr), 0);
+    EXPECT_EQ(vt::real_of(a), vt::real_of(b));
+}
+
+TEST(RsmpCache, ShortAndLongRequestsAgree) {
+    // Short requests read the table directly, long ones a rearranged copy.
+    Vec tab, in, a, b;
+    make_table(tab, 3, 10242);
+    vt::set_cplx(in, cnoise(300, 32));
+    a->points = 1000;
+    ASSERT_EQ(dspd_rsmp(in, a, 1, tab, 0.61, nullptr), 0);
+    b->points = 20;
+    ASSERT_EQ(dspd_rsmp(in, b, 1, tab, 0.61, nullptr), 0);
+    const auto x = vt::cplx_of(a), y = vt::cplx_of(b);
+    for (size_t i = 0; i < y.size(); ++i) ASSERT_EQ(x[i], y[i]) << i;
+}
+
+TEST(RsmpCache, OneCallFormSurvivesRelease) {
+    Vec in, a, b;
+    vt::set_real(in, noise(300, 33));
+    a->points = b->points = 500;
+    ASSERT_EQ(dspd_rsmp2(in, a, 1, 4, 0.8, nullptr), 0);
+    ASSERT_EQ(dsp_free_internal(), 0);
+    ASSERT_EQ(dspd_rsmp2(in, b, 1, 4, 0.8, nullptr), 0);
+    EXPECT_EQ(vt::real_of(a), vt::real_of(b));
+}
+
+}  // namespace
