@@ -11,19 +11,6 @@ void bfly_scalar(double *x, std::size_t q, const double *tw, std::size_t s) {
     bfly_range<Inv>(x, q, tw, s, 1, q);
 }
 
-template <bool Inv>
-void leaf_scalar(double *x, std::size_t L, const double *tw, std::size_t n) {
-    while (L >= 4) {
-        bfly_scalar<Inv>(x, L / 4, tw, n / L);
-        if (L >= 8) {
-            leaf_scalar<Inv>(x + L, L / 4, tw, n);
-            leaf_scalar<Inv>(x + L + L / 2, L / 4, tw, n);
-        }
-        L /= 2;
-    }
-    bfly2(x);
-}
-
 template <int W>
 void permute_scalar(double *x, const int32_t *sw) {
     for (; *sw; sw += 2) {
@@ -56,7 +43,7 @@ void permute_scale_scalar(double *x, const int32_t *sw, const int32_t *fx, doubl
 
 const FftKernels kScalar = {
     {bfly_scalar<false>, bfly_scalar<true>},
-    {leaf_scalar<false>, leaf_scalar<true>},
+    {leaf_with<bfly_scalar<false>>, leaf_with<bfly_scalar<true>>},
     {permute_scalar<1>, permute_scalar<2>},
     {permute_scale_scalar<1>, permute_scale_scalar<2>},
 };

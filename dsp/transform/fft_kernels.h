@@ -13,7 +13,7 @@
 namespace dsp {
 
 // Blocks of at most this many samples are finished by one leaf call.
-constexpr std::size_t kFftLeaf = 16;
+constexpr std::size_t kFftLeaf = 32;
 
 struct FftKernels {
     // L-butterfly of a block with quarter q, twiddle pair stride s (pair
@@ -98,6 +98,22 @@ inline void bfly2(double *x) {
     x[1] = ai + x[3];
     x[2] = ar - x[2];
     x[3] = ai - x[3];
+}
+
+using BflyFn = void (*)(double *x, std::size_t q, const double *tw, std::size_t s);
+
+// The decomposition of one small block (L >= 2) with a given L-butterfly.
+template <BflyFn Bfly>
+void leaf_with(double *x, std::size_t L, const double *tw, std::size_t n) {
+    while (L >= 4) {
+        Bfly(x, L / 4, tw, n / L);
+        if (L >= 8) {
+            leaf_with<Bfly>(x + L, L / 4, tw, n);
+            leaf_with<Bfly>(x + L + L / 2, L / 4, tw, n);
+        }
+        L /= 2;
+    }
+    bfly2(x);
 }
 
 }  // namespace dsp

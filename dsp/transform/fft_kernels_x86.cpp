@@ -1,14 +1,223 @@
-// Vector forms of the FFT butterflies and permutations for x86 (SSE2 and,
-// chosen at run time, AVX2).  Same operations, same order, as the scalar
-// reference of fft_kernels.h.
+// Vector forms of the FFT butterflies and permutations for x86: SSE2 (one
+// complex sample per register) and AVX2 (two), the latter chosen at run
+// time.  Each lane performs the operations of the scalar reference in
+// fft_kernels.h in the same order (adds and subtracts are picked per lane
+// with blends, never by negating an operand), so the results are the same
+// bits.  No fused multiply-add is enabled.
 #include "dsp/transform/fft_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
-namespace dsp {
+#include <immintrin.h>
 
-const FftKernels &fft_sse2_kernels() { return fft_scalar_kernels(); }
-const FftKernels &fft_avx2_kernels() { return fft_scalar_kernels(); }
+#include <utility>
+
+#define DSP_SSE2 __attribute__((target("sse2")))
+#define DSP_AVX2 __attribute__((target("avx2")))
+
+namespace dsp {
+namespace {
+
+// ---- SSE2: a register holds one complex sample [re, im] -------------------
+
+DSP_SSE2 inline __m128d swap_sse(__m128d z) { return _mm_shuffle_pd(z, z, 1); }
+
+// z times conj(w) (forward) or w (inverse) with the triple at t.
+template <bool Inv>
+DSP_SSE2 inline __m128d rotate_sse(__m128d z, const double *t) {
+    const __m128d zs = swap_sse(z);                // [y, x]
+    const __m128d k1 = _mm_mul_pd(_mm_add_pd(z, zs), _mm_load1_pd(t));
+    const __m128d pq = _mm_loadu_pd(t + 1);        // [p, q]
+    const __m128d m = Inv ? pq : swap_sse(pq);     // inverse [p, q], forward [q, p]
+    return _mm_add_pd(k1, _mm_mul_pd(zs, m));
+}
+
+// One butterfly element (j) with or without rotation.
+template <bool Inv, bool Rot>
+DSP_SSE2 inline void elem_sse(double *a, std::size_t q, const double *t) {
+    double *c = a + 2 * q, *d = a + 4 * q, *e = a + 6 * q;
+    const __m128d va = _mm_loadu_pd(a), vc = _mm_loadu_pd(c), vd = _mm_loadu_pd(d), ve = _mm_loadu_pd(e);
+    const __m128d t1 = _mm_sub_pd(va, vd), t2 = swap_sse(_mm_sub_pd(vc, ve));  // t2 = [t2i, t2r]
+    _mm_storeu_pd(a, _mm_add_pd(va, vd));
+    _mm_storeu_pd(c, _mm_add_pd(vc, ve));
+    const __m128d sum = _mm_add_pd(t1, t2), dif = _mm_sub_pd(t1, t2);
+    // Forward u = [t1r + t2i, t1i - t2r], v = [t1r - t2i, t1i + t2r].
+    __m128d u = _mm_move_sd(dif, sum), v = _mm_move_sd(sum, dif);
+    if (Inv) std::swap(u, v);
+    if (Rot) {
+        u = rotate_sse<Inv>(u, t);
+        v = rotate_sse<Inv>(v, t + 3);
+    }
+    _mm_storeu_pd(d, u);
+    _mm_storeu_pd(e, v);
+}
+
+template <bool Inv>
+DSP_SSE2 void bfly_sse2(double *x, std::size_t q, const double *tw, std::size_t s) {
+    elem_sse<Inv, false>(x, q, tw);
+    for (std::size_t j = 1; j < q; ++j) elem_sse<Inv, true>(x + 2 * j, q, tw + 6 * j * s);
+}
+
+DSP_SSE2 void permute_sse2(double *x, const int32_t *sw) {
+    for (; *sw; sw += 2) {
+        double *a = x + 2 * static_cast<std::size_t>(sw[0]);
+        double *b = x + 2 * static_cast<std::size_t>(sw[1]);
+        const __m128d va = _mm_loadu_pd(a), vb = _mm_loadu_pd(b);
+        _mm_storeu_pd(a, vb);
+        _mm_storeu_pd(b, va);
+    }
+}
+
+DSP_SSE2 void permute_scale_sse2(double *x, const int32_t *sw, const int32_t *fx, double f) {
+    const __m128d vf = _mm_set1_pd(f);
+    for (; *sw; sw += 2) {
+        double *a = x + 2 * static_cast<std::size_t>(sw[0]);
+        double *b = x + 2 * static_cast<std::size_t>(sw[1]);
+        const __m128d va = _mm_loadu_pd(a), vb = _mm_loadu_pd(b);
+        _mm_storeu_pd(a, _mm_mul_pd(vb, vf));
+        _mm_storeu_pd(b, _mm_mul_pd(va, vf));
+    }
+    for (; *fx != kBitrevEnd; ++fx) {
+        double *a = x + 2 * static_cast<std::size_t>(*fx);
+        _mm_storeu_pd(a, _mm_mul_pd(_mm_loadu_pd(a), vf));
+    }
+}
+
+// ---- AVX2: a register holds two neighbouring samples j, j+1 -----------------
+
+DSP_AVX2 inline __m256d swap_avx(__m256d z) { return _mm256_permute_pd(z, 0x5); }
+
+DSP_AVX2 inline __m256d pair(const double *lo, const double *hi) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(lo)), _mm_loadu_pd(hi), 1);
+}
+
+// Rotation of two samples by the triples at t0 (lane pair 0) and t1.
+template <bool Inv>
+DSP_AVX2 inline __m256d rotate_avx(__m256d z, const double *t0, const double *t1) {
+    const __m256d zs = swap_avx(z);
+    const __m256d cc = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load1_pd(t0)), _mm_load1_pd(t1), 1);
+    const __m256d k1 = _mm256_mul_pd(_mm256_add_pd(z, zs), cc);
+    const __m256d pq = pair(t0 + 1, t1 + 1);
+    const __m256d m = Inv ? pq : swap_avx(pq);
+    return _mm256_add_pd(k1, _mm256_mul_pd(zs, m));
+}
+
+// Elements j and j+1 of the butterfly; j = 0 leaves its lanes unrotated.
+template <bool Inv>
+DSP_AVX2 inline void elem2_avx(double *a, std::size_t q, const double *t0, const double *t1, bool first) {
+    double *c = a + 2 * q, *d = a + 4 * q, *e = a + 6 * q;
+    const __m256d va = _mm256_loadu_pd(a), vc = _mm256_loadu_pd(c);
+    const __m256d vd = _mm256_loadu_pd(d), ve = _mm256_loadu_pd(e);
+    const __m256d t1v = _mm256_sub_pd(va, vd), t2 = swap_avx(_mm256_sub_pd(vc, ve));
+    _mm256_storeu_pd(a, _mm256_add_pd(va, vd));
+    _mm256_storeu_pd(c, _mm256_add_pd(vc, ve));
+    const __m256d sum = _mm256_add_pd(t1v, t2), dif = _mm256_sub_pd(t1v, t2);
+    __m256d u = _mm256_blend_pd(sum, dif, 0xA), v = _mm256_blend_pd(dif, sum, 0xA);
+    if (Inv) std::swap(u, v);
+    __m256d ru = rotate_avx<Inv>(u, t0, t1), rv = rotate_avx<Inv>(v, t0 + 3, t1 + 3);
+    if (first) {
+        ru = _mm256_blend_pd(ru, u, 0x3);
+        rv = _mm256_blend_pd(rv, v, 0x3);
+    }
+    _mm256_storeu_pd(d, ru);
+    _mm256_storeu_pd(e, rv);
+}
+
+template <bool Inv>
+DSP_AVX2 inline void bfly_avx2_body(double *x, std::size_t q, const double *tw, std::size_t s) {
+    if (q == 1) {
+        elem_sse<Inv, false>(x, q, tw);
+        return;
+    }
+    const std::size_t step = 6 * s;
+    elem2_avx<Inv>(x, q, tw, tw + step, true);
+    const double *t = tw + 2 * step;
+    for (std::size_t j = 2; j < q; j += 2, t += 2 * step) elem2_avx<Inv>(x + 2 * j, q, t, t + step, false);
+}
+
+template <bool Inv>
+DSP_AVX2 void bfly_avx2(double *x, std::size_t q, const double *tw, std::size_t s) {
+    bfly_avx2_body<Inv>(x, q, tw, s);
+}
+
+DSP_SSE2 inline void bfly2_sse(double *x) {
+    const __m128d a = _mm_loadu_pd(x), c = _mm_loadu_pd(x + 2);
+    _mm_storeu_pd(x, _mm_add_pd(a, c));
+    _mm_storeu_pd(x + 2, _mm_sub_pd(a, c));
+}
+
+// Small blocks with the block length known at compile time, so the whole
+// decomposition is unrolled into one function.
+template <bool Inv, std::size_t L>
+DSP_AVX2 inline void leaf_avx(double *x, const double *tw, std::size_t n) {
+    if constexpr (L == 2) {
+        bfly2_sse(x);
+    } else {
+        bfly_avx2_body<Inv>(x, L / 4, tw, n / L);
+        leaf_avx<Inv, L / 2>(x, tw, n);
+        if constexpr (L >= 8) {
+            leaf_avx<Inv, L / 4>(x + L, tw, n);
+            leaf_avx<Inv, L / 4>(x + L + L / 2, tw, n);
+        }
+    }
+}
+
+template <bool Inv>
+DSP_AVX2 void leaf_avx2(double *x, std::size_t L, const double *tw, std::size_t n) {
+    static_assert(kFftLeaf == 32, "leaf sizes");
+    switch (L) {
+        case 4: leaf_avx<Inv, 4>(x, tw, n); break;
+        case 8: leaf_avx<Inv, 8>(x, tw, n); break;
+        case 16: leaf_avx<Inv, 16>(x, tw, n); break;
+        default: leaf_avx<Inv, 32>(x, tw, n); break;
+    }
+}
+
+template <bool Inv, std::size_t L>
+DSP_SSE2 inline void leaf_sse(double *x, const double *tw, std::size_t n) {
+    if constexpr (L == 2) {
+        bfly2_sse(x);
+    } else {
+        elem_sse<Inv, false>(x, L / 4, tw);
+        for (std::size_t j = 1; j < L / 4; ++j) elem_sse<Inv, true>(x + 2 * j, L / 4, tw + 6 * j * (n / L));
+        leaf_sse<Inv, L / 2>(x, tw, n);
+        if constexpr (L >= 8) {
+            leaf_sse<Inv, L / 4>(x + L, tw, n);
+            leaf_sse<Inv, L / 4>(x + L + L / 2, tw, n);
+        }
+    }
+}
+
+template <bool Inv>
+DSP_SSE2 void leaf_sse2(double *x, std::size_t L, const double *tw, std::size_t n) {
+    switch (L) {
+        case 4: leaf_sse<Inv, 4>(x, tw, n); break;
+        case 8: leaf_sse<Inv, 8>(x, tw, n); break;
+        case 16: leaf_sse<Inv, 16>(x, tw, n); break;
+        default: leaf_sse<Inv, 32>(x, tw, n); break;
+    }
+}
+
+FftKernels make(BflyFn fwd, BflyFn inv, void (*leaf_f)(double *, std::size_t, const double *, std::size_t),
+                void (*leaf_i)(double *, std::size_t, const double *, std::size_t)) {
+    const FftKernels &sc = fft_scalar_kernels();
+    return FftKernels{{fwd, inv},
+                      {leaf_f, leaf_i},
+                      {sc.permute[0], permute_sse2},
+                      {sc.permute_scale[0], permute_scale_sse2}};
+}
+
+}  // namespace
+
+const FftKernels &fft_sse2_kernels() {
+    static const FftKernels k = make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>);
+    return k;
+}
+
+const FftKernels &fft_avx2_kernels() {
+    static const FftKernels k = make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>);
+    return k;
+}
 
 }  // namespace dsp
 
