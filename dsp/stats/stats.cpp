@@ -289,7 +289,9 @@ int32_t skew_of(const dsp_vec *in, dsp_vec *out) {
         p[2] += d * d * d;
     }, s);
     const double m1 = s[0] / n, m2 = s[1] / n, m3 = s[2] / n;
-    const double v = m2 - m1 * m1;
+    // A variance below 0 is rounding of a (nearly) constant vector: taken as
+    // 0 rather than giving the square root a negative argument.
+    const double v = std::fmax(0.0, m2 - m1 * m1);
     const double mu3 = m3 - 3.0 * m1 * m2 + 2.0 * m1 * m1 * m1;
     const double den = v * std::sqrt(v);
     if (den == 0.0) return put_real(out, mu3 != 0.0 ? kHuge : 0.0);
