@@ -56,23 +56,42 @@ double *join_buffer(std::size_t doubles) {
     return g_stream.join;
 }
 
-constexpr int kRun = 8;  // outputs (doubles) kept in registers per pass
+// The kernels are inlined into one dispatcher per instruction set (below),
+// so the same source is compiled for the baseline and, on x86, for AVX2.
+// A run of 4 R consecutive outputs is kept in R vector registers (GCC
+// vector extensions, lowered to whatever the target has) while the taps are
+// walked.  Each output's sum runs over the taps in the same order in every
+// form (no fused multiply-add), so all forms give the same bits.
+#define DSP_KERNEL inline __attribute__((always_inline))
+
+typedef double v4d __attribute__((vector_size(32), aligned(8)));
+#define DSP_LOAD4(v, p) __builtin_memcpy(&(v), (p), sizeof(v4d))
+#define DSP_STORE4(p, v) __builtin_memcpy((p), &(v), sizeof(v4d))
 
 // y[d] = sum_j f[j] s[d - j w] for the doubles d = 0 .. count - 1: real taps
 // on real samples (w = 1) or on both parts of complex samples (w = 2).
-void conv_real_taps(double *__restrict y, const double *__restrict s, int64_t count, const double *__restrict f,
-                    int32_t taps, int w) {
+template <int R>
+DSP_KERNEL void conv_real_taps(double *__restrict y, const double *__restrict s, int64_t count,
+                               const double *__restrict f, int32_t taps, int w) {
+    constexpr int run = 4 * R;
     int64_t d = 0;
-    for (; d + kRun <= count; d += kRun) {
-        double acc[kRun];
+    for (; d + run <= count; d += run) {
+        v4d acc[R], v;
         const double *sd = s + d;
-        for (int k = 0; k < kRun; ++k) acc[k] = f[0] * sd[k];
-        for (int32_t j = 1; j < taps; ++j) {
-            const double fj = f[j];
-            const double *sj = sd - static_cast<int64_t>(j) * w;
-            for (int k = 0; k < kRun; ++k) acc[k] += fj * sj[k];
+        const v4d f0 = v4d{} + f[0];
+        for (int r = 0; r < R; ++r) {
+            DSP_LOAD4(v, sd + 4 * r);
+            acc[r] = f0 * v;
         }
-        for (int k = 0; k < kRun; ++k) y[d + k] = acc[k];
+        for (int32_t j = 1; j < taps; ++j) {
+            const v4d fj = v4d{} + f[j];
+            const double *sj = sd - static_cast<int64_t>(j) * w;
+            for (int r = 0; r < R; ++r) {
+                DSP_LOAD4(v, sj + 4 * r);
+                acc[r] += fj * v;
+            }
+        }
+        for (int r = 0; r < R; ++r) DSP_STORE4(y + d + 4 * r, acc[r]);
     }
     for (; d < count; ++d) {
         double acc = f[0] * s[d];
@@ -84,36 +103,40 @@ void conv_real_taps(double *__restrict y, const double *__restrict s, int64_t co
 // The paired form for a mirrored filter of L taps given by c[0 .. P-1]:
 // each tap pair multiplies the sum (or, antisymmetric, the difference) of
 // its two samples; the centre tap of an odd filter is applied alone.
-template <bool Anti>
-void conv_paired(double *__restrict y, const double *__restrict s, int64_t count, const double *__restrict c,
-                 int32_t half, bool odd, int w) {
+template <int R, bool Anti>
+DSP_KERNEL void conv_paired(double *__restrict y, const double *__restrict s, int64_t count,
+                            const double *__restrict c, int32_t half, bool odd, int w) {
+    constexpr int run = 4 * R;
     const int32_t taps = odd ? 2 * half - 1 : 2 * half;
     const int32_t pairs = odd ? half - 1 : half;
     const int64_t last = static_cast<int64_t>(taps - 1) * w;
     const int64_t centre = static_cast<int64_t>(half - 1) * w;
-    auto pair = [](double a, double b) { return Anti ? a - b : a + b; };
     int64_t d = 0;
-    for (; d + kRun <= count; d += kRun) {
-        double acc[kRun];
+    for (; d + run <= count; d += run) {
+        v4d acc[R], a, b;
         const double *sd = s + d;
-        if (odd) {
-            for (int k = 0; k < kRun; ++k) acc[k] = c[half - 1] * sd[k - centre];
-        } else {
-            for (int k = 0; k < kRun; ++k) acc[k] = 0.0;
+        const v4d cc = v4d{} + (odd ? c[half - 1] : 0.0);
+        for (int r = 0; r < R; ++r) {
+            DSP_LOAD4(a, sd + 4 * r - centre);
+            acc[r] = odd ? cc * a : v4d{};
         }
         for (int32_t j = 0; j < pairs; ++j) {
-            const double cj = c[j];
+            const v4d cj = v4d{} + c[j];
             const double *near = sd - static_cast<int64_t>(j) * w;
             const double *far = sd - (last - static_cast<int64_t>(j) * w);
-            for (int k = 0; k < kRun; ++k) acc[k] += cj * pair(near[k], far[k]);
+            for (int r = 0; r < R; ++r) {
+                DSP_LOAD4(a, near + 4 * r);
+                DSP_LOAD4(b, far + 4 * r);
+                acc[r] += cj * (Anti ? a - b : a + b);
+            }
         }
-        for (int k = 0; k < kRun; ++k) y[d + k] = acc[k];
+        for (int r = 0; r < R; ++r) DSP_STORE4(y + d + 4 * r, acc[r]);
     }
     for (; d < count; ++d) {
         double acc = odd ? c[half - 1] * s[d - centre] : 0.0;
         for (int32_t j = 0; j < pairs; ++j) {
             const int64_t o = static_cast<int64_t>(j) * w;
-            acc += c[j] * pair(s[d - o], s[d - (last - o)]);
+            acc += c[j] * (Anti ? s[d - o] - s[d - (last - o)] : s[d - o] + s[d - (last - o)]);
         }
         y[d] = acc;
     }
@@ -121,7 +144,7 @@ void conv_paired(double *__restrict y, const double *__restrict s, int64_t count
 
 // Complex taps: y[n] = sum_j f[j] s[n - j] in complex arithmetic for n =
 // 0 .. count - 1 samples; s real (w = 1) or complex (w = 2).
-void conv_complex_taps(double *__restrict y, const double *__restrict s, int64_t count, const double *__restrict f,
+DSP_KERNEL void conv_complex_taps(double *__restrict y, const double *__restrict s, int64_t count, const double *__restrict f,
                        int32_t taps, int w) {
     for (int64_t n = 0; n < count; ++n) {
         double re = 0.0, im = 0.0;
@@ -153,17 +176,38 @@ struct Taps {
 };
 
 // Outputs 0 .. count - 1 (samples) from s, where s[-(L-1) w ..] are valid.
-void convolve(double *y, const double *s, int64_t count, const Taps &t, int w) {
-    if (count <= 0) return;
+template <int R>
+DSP_KERNEL void convolve_body(double *y, const double *s, int64_t count, const Taps &t, int w) {
     if (t.complex_taps) {
         conv_complex_taps(y, s, count, t.f, t.taps, w);
     } else if (!t.paired) {
-        conv_real_taps(y, s, count * w, t.f, t.taps, w);
+        conv_real_taps<R>(y, s, count * w, t.f, t.taps, w);
     } else if (t.anti) {
-        conv_paired<true>(y, s, count * w, t.f, t.half, t.odd, w);
+        conv_paired<R, true>(y, s, count * w, t.f, t.half, t.odd, w);
     } else {
-        conv_paired<false>(y, s, count * w, t.f, t.half, t.odd, w);
+        conv_paired<R, false>(y, s, count * w, t.f, t.half, t.odd, w);
     }
+}
+
+// Baseline: runs of 16 outputs (8 SSE2 registers on x86-64).
+void convolve_base(double *y, const double *s, int64_t count, const Taps &t, int w) {
+    convolve_body<4>(y, s, count, t, w);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// AVX2: runs of 32 outputs (8 registers of 4 doubles).
+__attribute__((target("avx2"))) void convolve_avx2(double *y, const double *s, int64_t count, const Taps &t, int w) {
+    convolve_body<8>(y, s, count, t, w);
+}
+const bool g_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+void convolve(double *y, const double *s, int64_t count, const Taps &t, int w) {
+    if (count <= 0) return;
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_avx2) return convolve_avx2(y, s, count, t, w);
+#endif
+    convolve_base(y, s, count, t, w);
 }
 
 // The first `head` outputs, whose taps reach before the block: joined from

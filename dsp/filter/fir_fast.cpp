@@ -19,6 +19,8 @@ struct FastScratch {
     dsp_vec taps;
     dsp_vec spectrum[2];
     dsp_vec work;
+    double *twiddle = nullptr;  // W^k = e^(-j 2 pi k / F), k = 0 .. F/4
+    int32_t twiddle_len = 0;    // the F of the table
     int32_t fft_len = 0;
     int path = kNone;  // which path computed the cached spectrum
     bool ready = false;
@@ -32,6 +34,9 @@ int32_t release_fast() {
         dsp_destroy(&g_fast.spectrum[0]);
         dsp_destroy(&g_fast.spectrum[1]);
         dsp_destroy(&g_fast.work);
+        dsp::raw_free(g_fast.twiddle);
+        g_fast.twiddle = nullptr;
+        g_fast.twiddle_len = 0;
         g_fast.fft_len = 0;
         g_fast.path = kNone;
         g_fast.ready = false;
@@ -97,6 +102,68 @@ int32_t filter_spectrum(const dsp_vec *filter, int32_t fft_len, int path) {
     return 0;
 }
 
+
+constexpr double kTwoPi = 6.283185307179586476925;
+
+// The twiddles of the real-input path for transform length f.
+const double *half_twiddles(int32_t f) {
+    if (g_fast.twiddle_len == f) return g_fast.twiddle;
+    const int32_t count = f / 4 + 1;
+    void *p = dsp::raw_realloc(g_fast.twiddle, sizeof(double) * 2 * static_cast<std::size_t>(count));
+    if (!p) return nullptr;
+    g_fast.twiddle = static_cast<double *>(p);
+    g_fast.twiddle_len = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const double a = kTwoPi * k / f;
+        g_fast.twiddle[2 * k] = std::cos(a);
+        g_fast.twiddle[2 * k + 1] = -std::sin(a);
+    }
+    g_fast.twiddle_len = f;
+    return g_fast.twiddle;
+}
+
+struct Cx {
+    double re, im;
+};
+inline Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+inline Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+inline Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline Cx conj(Cx a) { return {a.re, -a.im}; }
+inline Cx half(Cx a) { return {0.5 * a.re, 0.5 * a.im}; }
+inline Cx times_i(Cx a) { return {-a.im, a.re}; }
+inline Cx times_minus_i(Cx a) { return {a.im, -a.re}; }
+
+// The real-input path works on the block packed as m = F/2 complex values
+// z[n] = x[2n] + j x[2n+1].  Between the forward and the inverse complex
+// transform of length m this turns Z into Z' such that the inverse of Z'
+// packs the real convolution y the same way:
+//   E = (Z[k] + conj Z[m-k]) / 2, O = -j (Z[k] - conj Z[m-k]) / 2,
+//   X[k] = E + W^k O, X[m-k] = conj(E - W^k O)    (the block's spectrum)
+//   Y = H X                                       (the filter's spectrum)
+//   E' = (Y[k] + conj Y[m-k]) / 2, O' = (Y[k] - conj Y[m-k]) conj(W^k) / 2,
+//   Z'[k] = E' + j O', Z'[m-k] = conj E' + j conj O'.
+// k and m - k are handled together, so the pass works in place.
+void real_product(double *zd, const double *hd, const double *wd, int32_t m) {
+    Cx *z = reinterpret_cast<Cx *>(zd);
+    const Cx *h = reinterpret_cast<const Cx *>(hd);
+    const Cx *w = reinterpret_cast<const Cx *>(wd);
+    {
+        // k = 0 pairs with itself and with the Nyquist bin m.
+        const Cx x0{z[0].re + z[0].im, 0.0}, xm{z[0].re - z[0].im, 0.0};
+        const Cx y0 = h[0] * x0, ym = h[m] * xm;
+        z[0] = half(y0 + conj(ym)) + times_i(half(y0 - conj(ym)));
+    }
+    for (int32_t k = 1; k <= m / 2; ++k) {
+        const int32_t j = m - k;
+        const Cx a = z[k], b = conj(z[j]);
+        const Cx e = half(a + b), o = times_minus_i(half(a - b));
+        const Cx wo = w[k] * o;
+        const Cx yk = h[k] * (e + wo), yj = h[j] * conj(e - wo);
+        const Cx e2 = half(yk + conj(yj)), o2 = half(yk - conj(yj)) * conj(w[k]);
+        z[k] = e2 + times_i(o2);
+        if (j != k) z[j] = conj(e2) + times_i(conj(o2));
+    }
+}
 }  // namespace
 
 namespace dsp {
@@ -125,20 +192,29 @@ int32_t fir_fast(const double *x, int32_t n, int w, const dsp_vec *filter, doubl
         if (status < 0) return status;
     }
     dsp_vec *v = &g_fast.work;
-    if (load_padded(v, x, n, w, f, path == kComplexInput) < 0) return -1;
-    int32_t status = path == kRealInput ? dspi_rfft(v) : dspi_fft(v, 0);
-    if (status < 0) return status;
-    // Bin-wise complex product with the cached spectrum.
     const double *h = g_fast.spectrum[path].data;
-    double *z = v->data;
-    for (int32_t k = 0; k < v->points; ++k) {
-        const double re = z[2 * k] * h[2 * k] - z[2 * k + 1] * h[2 * k + 1];
-        const double im = z[2 * k] * h[2 * k + 1] + z[2 * k + 1] * h[2 * k];
-        z[2 * k] = re;
-        z[2 * k + 1] = im;
+    int32_t status = 0;
+    if (path == kRealInput) {
+        // The block packed as F/2 complex values (F >= 64 on this path).
+        const double *tw = half_twiddles(f);
+        if (!tw || load_padded(v, x, n, 1, f, 0) < 0) return -1;
+        v->points = f / 2;
+        v->complex = 1;
+        if ((status = dspi_fft(v, 0)) < 0) return status;
+        real_product(v->data, h, tw, f / 2);
+        if ((status = dspi_fft(v, 1)) < 0) return status;
+    } else {
+        if (load_padded(v, x, n, w, f, 1) < 0) return -1;
+        if ((status = dspi_fft(v, 0)) < 0) return status;
+        double *z = v->data;
+        for (int32_t k = 0; k < f; ++k) {
+            const double re = z[2 * k] * h[2 * k] - z[2 * k + 1] * h[2 * k + 1];
+            const double im = z[2 * k] * h[2 * k + 1] + z[2 * k + 1] * h[2 * k];
+            z[2 * k] = re;
+            z[2 * k + 1] = im;
+        }
+        if ((status = dspi_fft(v, 1)) < 0) return status;
     }
-    status = path == kRealInput ? dspi_irfft(v) : dspi_fft(v, 1);
-    if (status < 0) return status;
     std::memcpy(y, v->data, static_cast<std::size_t>(n) * w * sizeof(double));
     return 0;
 }

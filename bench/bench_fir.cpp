@@ -1,0 +1,353 @@
+// FIR filtering beside FFTW 3 references and a plain loop, in one run, with
+// a table of ratios at the end (ours / reference; lower is better).
+//
+//   one_call/L   dspd_fir on 2^20 real samples in one call, against the same
+//                algorithm on FFTW: one r2c/c2r convolution of the same
+//                transform length with the filter spectrum precomputed and
+//                the wrap-around outputs recomputed directly
+//   stream/L     the same signal in blocks of 4096 with a history, against
+//                an FFTW overlap-save of the same filter (transform 8192)
+//   direct/L     dspd_fir on the direct path (2^16 real samples, L <= 45),
+//                against a plain loop over taps and outputs that the
+//                compiler vectorises (-O3)
+//   paired/L     dspd_sfir, symmetric half filter on the paired direct
+//                path, against the same plain loop with the full filter
+//   cplx_direct  complex input, real 35-tap filter, against the plain loop
+//                on the interleaved doubles
+//
+// FFTW plans use FFTW_MEASURE and are made outside the timed loops.
+#include "dsp/verira.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSignal = 1 << 20;
+constexpr int32_t kBlock = 4096;
+constexpr int32_t kDirectSignal = 1 << 16;
+
+std::vector<double> random_doubles(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<double> x(n);
+    for (auto &v : x) v = u(gen);
+    return x;
+}
+
+struct Rec {
+    dsp_vec v;
+    Rec() { dsp_init(&v); }
+    Rec(const std::vector<double> &src, int32_t cplx) {
+        dsp_init(&v);
+        v.points = static_cast<int32_t>(cplx ? src.size() / 2 : src.size());
+        v.complex = cplx;
+        dsp_alloc(&v);
+        std::memcpy(v.data, src.data(), src.size() * sizeof(double));
+    }
+    ~Rec() { dsp_destroy(&v); }
+};
+
+// Smallest power of two >= m.
+int32_t pow2_at_least(int64_t m) {
+    int32_t f = 1;
+    while (f < m) f <<= 1;
+    return f;
+}
+
+// The transform length dspd_fir picks (the L^2 > 9 k N rule).
+int32_t fir_length(int32_t taps, int32_t n) {
+    int64_t k = 0;
+    while ((int64_t{1} << k) < n) ++k;
+    const int64_t l = taps;
+    return pow2_at_least(l * l > 9 * k * n ? l + n - 1 : n);
+}
+
+// ---- plain loop -------------------------------------------------------------
+
+// y[d] = sum_j f[j] x[d - j * w] over doubles d; x[-1 ..] readable.  Taps
+// outside, outputs inside: the inner loop vectorises without reordering.
+void plain_fir(const double *x, double *y, int64_t count, const double *f, int taps, int w) {
+    std::fill(y, y + count, 0.0);
+    for (int j = 0; j < taps; ++j) {
+        const double fj = f[j];
+        const double *xj = x - static_cast<int64_t>(j) * w;
+        for (int64_t d = 0; d < count; ++d) y[d] += fj * xj[d];
+    }
+}
+
+// ---- FFTW one-block convolution ---------------------------------------------
+
+struct FftwBlock {
+    int32_t n, taps, f;
+    double *buf;
+    fftw_complex *spec, *h;
+    fftw_plan fwd, inv;
+    std::vector<double> taps_v;
+    FftwBlock(const std::vector<double> &filter, int32_t n_) : n(n_), taps(static_cast<int32_t>(filter.size())) {
+        f = fir_length(taps, n);
+        buf = fftw_alloc_real(f);
+        spec = fftw_alloc_complex(f / 2 + 1);
+        h = fftw_alloc_complex(f / 2 + 1);
+        fwd = fftw_plan_dft_r2c_1d(f, buf, spec, FFTW_MEASURE);
+        inv = fftw_plan_dft_c2r_1d(f, spec, buf, FFTW_MEASURE);
+        std::fill(buf, buf + f, 0.0);
+        std::copy(filter.begin(), filter.end(), buf);
+        fftw_execute(fwd);
+        for (int k = 0; k <= f / 2; ++k) h[k][0] = spec[k][0] / f, h[k][1] = spec[k][1] / f;
+        taps_v = filter;
+    }
+    ~FftwBlock() {
+        fftw_destroy_plan(fwd);
+        fftw_destroy_plan(inv);
+        fftw_free(buf);
+        fftw_free(spec);
+        fftw_free(h);
+    }
+    void run(const double *x, double *y) {
+        std::copy(x, x + n, buf);
+        std::fill(buf + n, buf + f, 0.0);
+        fftw_execute(fwd);
+        for (int k = 0; k <= f / 2; ++k) {
+            const double re = spec[k][0] * h[k][0] - spec[k][1] * h[k][1];
+            const double im = spec[k][0] * h[k][1] + spec[k][1] * h[k][0];
+            spec[k][0] = re, spec[k][1] = im;
+        }
+        fftw_execute(inv);
+        std::copy(buf, buf + n, y);
+        const int64_t wrapped = static_cast<int64_t>(taps) + n - 1 - f;
+        for (int64_t i = 0; i < wrapped; ++i) {
+            double acc = 0.0;
+            for (int64_t j = 0; j <= i && j < taps; ++j) acc += taps_v[j] * x[i - j];
+            y[i] = acc;
+        }
+    }
+};
+
+// ---- FFTW overlap-save ------------------------------------------------------
+
+struct FftwOls {
+    int32_t taps, f;
+    double *buf;
+    fftw_complex *spec, *h;
+    fftw_plan fwd, inv;
+    std::vector<double> tail;  // last L - 1 inputs
+    FftwOls(const std::vector<double> &filter, int32_t block) : taps(static_cast<int32_t>(filter.size())) {
+        f = pow2_at_least(static_cast<int64_t>(block) + taps - 1);
+        buf = fftw_alloc_real(f);
+        spec = fftw_alloc_complex(f / 2 + 1);
+        h = fftw_alloc_complex(f / 2 + 1);
+        fwd = fftw_plan_dft_r2c_1d(f, buf, spec, FFTW_MEASURE);
+        inv = fftw_plan_dft_c2r_1d(f, spec, buf, FFTW_MEASURE);
+        std::fill(buf, buf + f, 0.0);
+        std::copy(filter.begin(), filter.end(), buf);
+        fftw_execute(fwd);
+        for (int k = 0; k <= f / 2; ++k) h[k][0] = spec[k][0] / f, h[k][1] = spec[k][1] / f;
+        tail.assign(taps - 1, 0.0);
+    }
+    ~FftwOls() {
+        fftw_destroy_plan(fwd);
+        fftw_destroy_plan(inv);
+        fftw_free(buf);
+        fftw_free(spec);
+        fftw_free(h);
+    }
+    void block(const double *x, int32_t n, double *y) {
+        const int32_t keep = taps - 1;
+        std::copy(tail.begin(), tail.end(), buf);
+        std::copy(x, x + n, buf + keep);
+        std::fill(buf + keep + n, buf + f, 0.0);
+        std::copy(x + n - keep, x + n, tail.begin());
+        fftw_execute(fwd);
+        for (int k = 0; k <= f / 2; ++k) {
+            const double re = spec[k][0] * h[k][0] - spec[k][1] * h[k][1];
+            const double im = spec[k][0] * h[k][1] + spec[k][1] * h[k][0];
+            spec[k][0] = re, spec[k][1] = im;
+        }
+        fftw_execute(inv);
+        std::copy(buf + keep, buf + keep + n, y);
+    }
+};
+
+// ---- benchmarks -------------------------------------------------------------
+
+void BM_one_call_dsp(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));
+    Rec in(random_doubles(kSignal, 1), 0), filt(random_doubles(taps, 2), 0), out;
+    for (auto _ : st) {
+        dspd_fir(&in.v, &out.v, &filt.v, nullptr);
+        benchmark::DoNotOptimize(out.v.data);
+    }
+}
+
+void BM_one_call_fftw(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));
+    const auto x = random_doubles(kSignal, 1);
+    std::vector<double> y(kSignal);
+    FftwBlock conv(random_doubles(taps, 2), kSignal);
+    for (auto _ : st) {
+        conv.run(x.data(), y.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+
+void BM_stream_dsp(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));
+    const auto x = random_doubles(kSignal, 1);
+    Rec filt(random_doubles(taps, 2), 0), hist, out, part;
+    part.v.points = kBlock;
+    dsp_alloc(&part.v);
+    for (auto _ : st) {
+        for (int32_t at = 0; at < kSignal; at += kBlock) {
+            part.v.points = kBlock;
+            std::memcpy(part.v.data, x.data() + at, sizeof(double) * kBlock);
+            dspd_fir(&part.v, &out.v, &filt.v, &hist.v);
+            benchmark::DoNotOptimize(out.v.data);
+        }
+    }
+}
+
+void BM_stream_fftw(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));
+    const auto x = random_doubles(kSignal, 1);
+    std::vector<double> part(kBlock), y(kBlock);
+    FftwOls ols(random_doubles(taps, 2), kBlock);
+    for (auto _ : st) {
+        for (int32_t at = 0; at < kSignal; at += kBlock) {
+            std::memcpy(part.data(), x.data() + at, sizeof(double) * kBlock);
+            ols.block(part.data(), kBlock, y.data());
+            benchmark::DoNotOptimize(y.data());
+        }
+    }
+}
+
+void BM_direct_dsp(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));
+    Rec in(random_doubles(kDirectSignal, 3), 0), filt(random_doubles(taps, 4), 0), out;
+    for (auto _ : st) {
+        dspd_fir(&in.v, &out.v, &filt.v, nullptr);
+        benchmark::DoNotOptimize(out.v.data);
+    }
+}
+
+void BM_direct_plain(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));
+    std::vector<double> x(taps + kDirectSignal, 0.0), y(kDirectSignal);
+    const auto src = random_doubles(kDirectSignal, 3);
+    std::copy(src.begin(), src.end(), x.begin() + taps);
+    const auto f = random_doubles(taps, 4);
+    for (auto _ : st) {
+        plain_fir(x.data() + taps, y.data(), kDirectSignal, f.data(), taps, 1);
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+
+void BM_paired_dsp(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));  // even: half = taps / 2
+    Rec in(random_doubles(kDirectSignal, 3), 0), half(random_doubles(taps / 2, 5), 0), out;
+    for (auto _ : st) {
+        dspd_sfir(&in.v, &out.v, &half.v, 0, 0, nullptr);
+        benchmark::DoNotOptimize(out.v.data);
+    }
+}
+
+void BM_paired_plain(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));
+    std::vector<double> x(taps + kDirectSignal, 0.0), y(kDirectSignal);
+    const auto src = random_doubles(kDirectSignal, 3);
+    std::copy(src.begin(), src.end(), x.begin() + taps);
+    auto f = random_doubles(taps / 2, 5);
+    for (int i = taps / 2 - 1; i >= 0; --i) f.push_back(f[i]);
+    for (auto _ : st) {
+        plain_fir(x.data() + taps, y.data(), kDirectSignal, f.data(), taps, 1);
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+
+void BM_cplx_direct_dsp(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));
+    Rec in(random_doubles(2 * kDirectSignal, 6), 1), filt(random_doubles(taps, 7), 0), out;
+    for (auto _ : st) {
+        dspd_fir(&in.v, &out.v, &filt.v, nullptr);
+        benchmark::DoNotOptimize(out.v.data);
+    }
+}
+
+void BM_cplx_direct_plain(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));
+    std::vector<double> x(2 * (taps + kDirectSignal), 0.0), y(2 * kDirectSignal);
+    const auto src = random_doubles(2 * kDirectSignal, 6);
+    std::copy(src.begin(), src.end(), x.begin() + 2 * taps);
+    const auto f = random_doubles(taps, 7);
+    for (auto _ : st) {
+        plain_fir(x.data() + 2 * taps, y.data(), 2 * kDirectSignal, f.data(), taps, 2);
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+
+BENCHMARK(BM_one_call_dsp)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_one_call_fftw)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stream_dsp)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stream_fftw)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_direct_dsp)->Arg(8)->Arg(16)->Arg(32)->Arg(45)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_direct_plain)->Arg(8)->Arg(16)->Arg(32)->Arg(45)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_paired_dsp)->Arg(16)->Arg(32)->Arg(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_paired_plain)->Arg(16)->Arg(32)->Arg(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_cplx_direct_dsp)->Arg(16)->Arg(35)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_cplx_direct_plain)->Arg(16)->Arg(35)->Unit(benchmark::kMicrosecond);
+
+// Collects the time per iteration of every run for the ratio table.
+class Collector : public benchmark::ConsoleReporter {
+   public:
+    std::map<std::string, std::map<int64_t, double>> ns;  // name -> taps -> ns/iteration
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            const std::string name = r.benchmark_name();
+            const auto slash = name.find('/');
+            if (slash == std::string::npos) continue;
+            ns[name.substr(0, slash)][std::stoll(name.substr(slash + 1))] =
+                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+        }
+    }
+};
+
+void print_table(Collector &c) {
+    struct Pair {
+        const char *label, *ours, *ref, *target;
+    };
+    const Pair pairs[] = {{"one call, 2^20 samples", "BM_one_call_dsp", "BM_one_call_fftw", "<= 2"},
+                          {"stream, blocks of 4096", "BM_stream_dsp", "BM_stream_fftw", "<= 2.5"},
+                          {"direct, real", "BM_direct_dsp", "BM_direct_plain", "<= 1.5"},
+                          {"paired symmetric", "BM_paired_dsp", "BM_paired_plain", "<= 1.5"},
+                          {"direct, complex input", "BM_cplx_direct_dsp", "BM_cplx_direct_plain", "<= 1.5"}};
+    std::printf("\n%-24s %6s %14s %14s %8s %8s\n", "case", "taps", "ours (us)", "reference (us)", "ratio", "target");
+    for (const Pair &p : pairs) {
+        for (const auto &[taps, t] : c.ns[p.ours]) {
+            const auto it = c.ns[p.ref].find(taps);
+            if (it == c.ns[p.ref].end()) continue;
+            std::printf("%-24s %6lld %14.1f %14.1f %8.2f %8s\n", p.label, static_cast<long long>(taps), t / 1e3,
+                        it->second / 1e3, t / it->second, p.target);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    Collector c;
+    benchmark::RunSpecifiedBenchmarks(&c);
+    print_table(c);
+    benchmark::Shutdown();
+    return 0;
+}
