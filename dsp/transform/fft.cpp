@@ -46,10 +46,10 @@ void fft_stages(double *x, std::size_t n, const double *tw, bool inverse) {
         dif<false>(k, x, n, tw, n);
 }
 
-void bitrev_permute(double *x, int w, const int32_t *swaps) { kernels().permute[w == 2](x, swaps); }
+void bitrev_permute(double *x, int w, int m, const int32_t *swaps) { kernels().permute[w == 2](x, m, swaps); }
 
-void bitrev_permute_scale(double *x, int w, const int32_t *swaps, const int32_t *fixed, double f) {
-    kernels().permute_scale[w == 2](x, swaps, fixed, f);
+void bitrev_permute_scale(double *x, int w, int m, const int32_t *swaps, const int32_t *fixed, double f) {
+    kernels().permute_scale[w == 2](x, m, swaps, fixed, f);
 }
 
 FftIsa fft_select_isa(FftIsa want) {
@@ -68,12 +68,13 @@ int32_t bitrev_record(dsp_vec *v, bool scale) {
     const int32_t n = v->points;
     if (!dsp::is_pow2(n)) return -1;
     const int32_t *sw = nullptr, *fx = nullptr;
-    if (!dsp::bitrev_tables(dsp::log2_exact(static_cast<uint64_t>(n)), &sw, &fx)) return -1;
+    const int m = dsp::log2_exact(static_cast<uint64_t>(n));
+    if (!dsp::bitrev_tables(m, &sw, &fx)) return -1;
     const int w = dsp::width(v);
     if (scale)
-        dsp::bitrev_permute_scale(v->data, w, sw, fx, 1.0 / static_cast<double>(n));
+        dsp::bitrev_permute_scale(v->data, w, m, sw, fx, 1.0 / static_cast<double>(n));
     else
-        dsp::bitrev_permute(v->data, w, sw);
+        dsp::bitrev_permute(v->data, w, m, sw);
     return 0;
 }
 
@@ -98,13 +99,14 @@ DSP_API int32_t dspi_fft(dsp_vec *v, int32_t direction) {
         const std::size_t un = static_cast<std::size_t>(n);
         const double *tw = dsp::twiddle_table(un);
         const int32_t *sw = nullptr, *fx = nullptr;
-        if (!tw || !dsp::bitrev_tables(dsp::log2_exact(un), &sw, &fx)) return -1;
+        const int m = dsp::log2_exact(un);
+        if (!tw || !dsp::bitrev_tables(m, &sw, &fx)) return -1;
         if (dspi_rtoc(v) < 0) return -1;
         dsp::fft_stages(v->data, un, tw, inverse);
         if (inverse)
-            dsp::bitrev_permute(v->data, 2, sw);
+            dsp::bitrev_permute(v->data, 2, m, sw);
         else
-            dsp::bitrev_permute_scale(v->data, 2, sw, fx, 1.0 / static_cast<double>(n));
+            dsp::bitrev_permute_scale(v->data, 2, m, sw, fx, 1.0 / static_cast<double>(n));
     }
     v->delta = dsp::transformed_delta(v->delta, static_cast<double>(n));
     return 0;

@@ -19,10 +19,11 @@ inline double transformed_delta(double delta, double n) { return delta == 0.0 ? 
 // table of length n.
 void fft_stages(double *x, std::size_t n, const double *tw, bool inverse);
 
-// Walks a swap list over samples of w doubles (1 real, 2 complex).
-void bitrev_permute(double *x, int w, const int32_t *swaps);
-// The same, multiplying every sample listed in either list by f.
-void bitrev_permute_scale(double *x, int w, const int32_t *swaps, const int32_t *fixed, double f);
+// The bit-reversal permutation of 2^m samples of w doubles (1 real, 2
+// complex) with the lists of exponent m.
+void bitrev_permute(double *x, int w, int m, const int32_t *swaps);
+// The same, multiplying every sample by f on the way.
+void bitrev_permute_scale(double *x, int w, int m, const int32_t *swaps, const int32_t *fixed, double f);
 
 // Instruction sets of the butterflies and permutations.  Every set gives
 // results identical bit for bit to the scalar one; the choice only changes

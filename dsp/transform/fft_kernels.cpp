@@ -12,7 +12,7 @@ void bfly_scalar(double *x, std::size_t q, const double *tw, std::size_t s) {
 }
 
 template <int W>
-void permute_scalar(double *x, const int32_t *sw) {
+void permute_scalar(double *x, int, const int32_t *sw) {
     for (; *sw; sw += 2) {
         double *a = x + W * static_cast<std::size_t>(sw[0]);
         double *b = x + W * static_cast<std::size_t>(sw[1]);
@@ -25,7 +25,7 @@ void permute_scalar(double *x, const int32_t *sw) {
 }
 
 template <int W>
-void permute_scale_scalar(double *x, const int32_t *sw, const int32_t *fx, double f) {
+void permute_scale_scalar(double *x, int, const int32_t *sw, const int32_t *fx, double f) {
     for (; *sw; sw += 2) {
         double *a = x + W * static_cast<std::size_t>(sw[0]);
         double *b = x + W * static_cast<std::size_t>(sw[1]);

@@ -22,9 +22,9 @@ struct FftKernels {
     // The whole decomposition of a block of L (4 <= L <= kFftLeaf) samples
     // of a transform of length n.
     void (*leaf[2])(double *x, std::size_t L, const double *tw, std::size_t n);
-    // Swap-list walk; [0] real samples, [1] complex samples.
-    void (*permute[2])(double *x, const int32_t *swaps);
-    void (*permute_scale[2])(double *x, const int32_t *swaps, const int32_t *fixed, double f);
+    // Bit-reversal permutation of 2^m samples; [0] real, [1] complex.
+    void (*permute[2])(double *x, int m, const int32_t *swaps);
+    void (*permute_scale[2])(double *x, int m, const int32_t *swaps, const int32_t *fixed, double f);
 };
 
 const FftKernels &fft_kernels_for(FftIsa isa);
@@ -114,6 +114,51 @@ void leaf_with(double *x, std::size_t L, const double *tw, std::size_t n) {
         L /= 2;
     }
     bfly2(x);
+}
+
+// Reverses the low h bits of v (h <= 16).
+inline std::size_t rev_bits16(std::size_t v, int h) {
+    uint32_t r = static_cast<uint32_t>(v);
+    r = ((r >> 1) & 0x5555u) | ((r & 0x5555u) << 1);
+    r = ((r >> 2) & 0x3333u) | ((r & 0x3333u) << 2);
+    r = ((r >> 4) & 0x0F0Fu) | ((r & 0x0F0Fu) << 4);
+    r = ((r >> 8) & 0x00FFu) | ((r & 0x00FFu) << 8);
+    return static_cast<std::size_t>(r & 0xFFFFu) >> (16 - h);
+}
+
+// The pairs of the swap list and the entries of the fixed-point list of
+// exponent m, visited tile by tile instead of in list order, so that both
+// sides of the swaps of one tile lie in a few cache lines.  An index is
+// rev(ra) hi + mid R + rb with r(index) = rev(rb) hi + mid R + ra; every
+// unordered pair is met once (ra < rb), the fixed points at ra = rb.  The
+// set of exchanges is the lists' exactly, so the result is the same.
+template <class Pair, class Fixed>
+inline void bitrev_tiles(int m, Pair pair, Fixed fixed) {
+    const int h = m / 2;
+    const std::size_t R = std::size_t(1) << h;
+    const std::size_t hi = (m & 1) ? 2 * R : R;
+    const std::size_t mids = (m & 1) ? 2 : 1;
+    constexpr std::size_t kTile = 8;
+    const std::size_t T = R < kTile ? R : kTile;
+    std::size_t rev_b[kTile];
+    for (std::size_t mid = 0; mid < mids; ++mid) {
+        const std::size_t off = mid * R;
+        for (std::size_t B = 0; B < R; B += T) {
+            for (std::size_t t = 0; t < T; ++t) rev_b[t] = rev_bits16(B + t, h) * hi + off;
+            for (std::size_t A = 0; A <= B; A += T) {
+                for (std::size_t ra = A; ra < A + T; ++ra) {
+                    const std::size_t row = rev_bits16(ra, h) * hi + off;
+                    std::size_t t = 0;
+                    if (A == B) {
+                        t = ra - B;
+                        fixed(row + ra);
+                        ++t;
+                    }
+                    for (; t < T; ++t) pair(row + B + t, rev_b[t] + ra);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace dsp

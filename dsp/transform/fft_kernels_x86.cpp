@@ -58,29 +58,68 @@ DSP_SSE2 void bfly_sse2(double *x, std::size_t q, const double *tw, std::size_t 
     for (std::size_t j = 1; j < q; ++j) elem_sse<Inv, true>(x + 2 * j, q, tw + 6 * j * s);
 }
 
-DSP_SSE2 void permute_sse2(double *x, const int32_t *sw) {
-    for (; *sw; sw += 2) {
-        double *a = x + 2 * static_cast<std::size_t>(sw[0]);
-        double *b = x + 2 * static_cast<std::size_t>(sw[1]);
-        const __m128d va = _mm_loadu_pd(a), vb = _mm_loadu_pd(b);
-        _mm_storeu_pd(a, vb);
-        _mm_storeu_pd(b, va);
-    }
+// Large permutations go tile by tile (bitrev_tiles); small ones walk the
+// lists, which fit in cache anyway.
+constexpr int kTilesFrom = 10;
+
+DSP_SSE2 inline void exchange_sse(double *a, double *b) {
+    const __m128d va = _mm_loadu_pd(a), vb = _mm_loadu_pd(b);
+    _mm_storeu_pd(a, vb);
+    _mm_storeu_pd(b, va);
 }
 
-DSP_SSE2 void permute_scale_sse2(double *x, const int32_t *sw, const int32_t *fx, double f) {
-    const __m128d vf = _mm_set1_pd(f);
-    for (; *sw; sw += 2) {
-        double *a = x + 2 * static_cast<std::size_t>(sw[0]);
-        double *b = x + 2 * static_cast<std::size_t>(sw[1]);
-        const __m128d va = _mm_loadu_pd(a), vb = _mm_loadu_pd(b);
-        _mm_storeu_pd(a, _mm_mul_pd(vb, vf));
-        _mm_storeu_pd(b, _mm_mul_pd(va, vf));
+DSP_SSE2 inline void swap_scale_sse(double *a, double *b, __m128d vf) {
+    const __m128d va = _mm_loadu_pd(a), vb = _mm_loadu_pd(b);
+    _mm_storeu_pd(a, _mm_mul_pd(vb, vf));
+    _mm_storeu_pd(b, _mm_mul_pd(va, vf));
+}
+
+DSP_SSE2 void permute_sse2(double *x, int m, const int32_t *sw) {
+    if (m >= kTilesFrom) {
+        bitrev_tiles(m, [x](std::size_t i, std::size_t j) { exchange_sse(x + 2 * i, x + 2 * j); }, [](std::size_t) {});
+        return;
     }
+    for (; *sw; sw += 2) exchange_sse(x + 2 * static_cast<std::size_t>(sw[0]), x + 2 * static_cast<std::size_t>(sw[1]));
+}
+
+DSP_SSE2 void permute_scale_sse2(double *x, int m, const int32_t *sw, const int32_t *fx, double f) {
+    const __m128d vf = _mm_set1_pd(f);
+    if (m >= kTilesFrom) {
+        bitrev_tiles(
+            m, [x, vf](std::size_t i, std::size_t j) { swap_scale_sse(x + 2 * i, x + 2 * j, vf); },
+            [x, vf](std::size_t i) { _mm_storeu_pd(x + 2 * i, _mm_mul_pd(_mm_loadu_pd(x + 2 * i), vf)); });
+        return;
+    }
+    for (; *sw; sw += 2)
+        swap_scale_sse(x + 2 * static_cast<std::size_t>(sw[0]), x + 2 * static_cast<std::size_t>(sw[1]), vf);
     for (; *fx != kBitrevEnd; ++fx) {
         double *a = x + 2 * static_cast<std::size_t>(*fx);
         _mm_storeu_pd(a, _mm_mul_pd(_mm_loadu_pd(a), vf));
     }
+}
+
+// Real samples: the same walks with scalar moves.
+void permute_real(double *x, int m, const int32_t *sw) {
+    if (m < kTilesFrom) {
+        fft_scalar_kernels().permute[0](x, m, sw);
+        return;
+    }
+    bitrev_tiles(m, [x](std::size_t i, std::size_t j) { std::swap(x[i], x[j]); }, [](std::size_t) {});
+}
+
+void permute_scale_real(double *x, int m, const int32_t *sw, const int32_t *fx, double f) {
+    if (m < kTilesFrom) {
+        fft_scalar_kernels().permute_scale[0](x, m, sw, fx, f);
+        return;
+    }
+    bitrev_tiles(
+        m,
+        [x, f](std::size_t i, std::size_t j) {
+            const double t = x[i];
+            x[i] = x[j] * f;
+            x[j] = t * f;
+        },
+        [x, f](std::size_t i) { x[i] = x[i] * f; });
 }
 
 // ---- AVX2: a register holds two neighbouring samples j, j+1 -----------------
@@ -200,11 +239,7 @@ DSP_SSE2 void leaf_sse2(double *x, std::size_t L, const double *tw, std::size_t 
 
 FftKernels make(BflyFn fwd, BflyFn inv, void (*leaf_f)(double *, std::size_t, const double *, std::size_t),
                 void (*leaf_i)(double *, std::size_t, const double *, std::size_t)) {
-    const FftKernels &sc = fft_scalar_kernels();
-    return FftKernels{{fwd, inv},
-                      {leaf_f, leaf_i},
-                      {sc.permute[0], permute_sse2},
-                      {sc.permute_scale[0], permute_scale_sse2}};
+    return FftKernels{{fwd, inv}, {leaf_f, leaf_i}, {permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}};
 }
 
 }  // namespace

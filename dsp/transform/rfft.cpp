@@ -83,9 +83,10 @@ void real_dit(double *x, std::size_t L, const double *tw, std::size_t n) {
 int32_t real_kernel(dsp_vec *v, std::size_t n) {
     const double *tw = dsp::twiddle_table(n);
     const int32_t *sw = nullptr, *fx = nullptr;
-    if (!tw || !dsp::bitrev_tables(dsp::log2_exact(n), &sw, &fx)) return -1;
+    const int m = dsp::log2_exact(n);
+    if (!tw || !dsp::bitrev_tables(m, &sw, &fx)) return -1;
     if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
-    dsp::bitrev_permute_scale(v->data, 1, sw, fx, 1.0 / static_cast<double>(n));
+    dsp::bitrev_permute_scale(v->data, 1, m, sw, fx, 1.0 / static_cast<double>(n));
     if (dspi_rtoc(v) < 0) return -1;
     double *x = v->data;
     real_dit<2>(x, n, tw, n);
