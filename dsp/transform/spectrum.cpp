@@ -99,8 +99,8 @@ int32_t fft_forward(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32
         if (dspi_zpad2(dst, p, kAtEnd | kNoScale) < 0) return -1;
         return dspi_fft(dst, 0) < 0 ? -1 : 0;
     }
-    const int32_t rc = (options & kWindowed) != 0 ? rotate_windowed(dst, kind, options)
-                                                   : window_with_length(dst, kind, options, x);
+    const int32_t rc =
+        (options & kWindowed) != 0 ? rotate_windowed(dst, kind, options) : window_with_length(dst, kind, options, x);
     if (rc < 0) return -1;
     if (forward_scale(dst, options, p) < 0) return -1;
     if (dspi_zpad2(dst, p, pad_placement(kind, options)) < 0) return -1;
@@ -124,7 +124,8 @@ int32_t fft_inverse(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32
         if (dspi_irfft(dst) < 0) return -1;
     } else {
         if (dsp_copy(dst, src) < 0 || dspi_swap_halves2(dst) < 0) return -1;
-        const int32_t rc = dst->points > p ? dspi_unzpad(dst, p, kSplit | kNoScale) : dspi_zpad2(dst, p, kSplit | kNoScale);
+        const int32_t rc =
+            dst->points > p ? dspi_unzpad(dst, p, kSplit | kNoScale) : dspi_zpad2(dst, p, kSplit | kNoScale);
         if (rc < 0 || dspi_fft(dst, 1) < 0) return -1;
     }
     if (dspi_unzpad(dst, dsp_iceil(p * f), pad_placement(kind, options)) < 0) return -1;
@@ -136,7 +137,7 @@ int32_t dft_forward(const dsp_vec *src, dsp_vec *dst, int32_t kind, int32_t opti
     if (dsp_copy(dst, src) < 0) return -1;
     if ((options & kRaw) != 0) return dspi_dft(dst, 0) < 0 ? -1 : 0;
     const int32_t rc = (options & kWindowed) != 0 ? rotate_windowed(dst, kind, options)
-                                                   : dspi_window(dst, kind, window_rotation(options));
+                                                  : dspi_window(dst, kind, window_rotation(options));
     if (rc < 0) return -1;
     if (forward_scale(dst, options, dst->points > 0 ? dst->points : 1.0) < 0) return -1;
     return centred_transform(dst, real_input, options, dspi_rdft, dspi_dft) < 0 ? -1 : 0;

@@ -10,7 +10,7 @@ constexpr int32_t kPowers = 0x20;
 
 // A scratch record: the caller's, or an owned temporary released at the end.
 class Scratch {
-public:
+  public:
     explicit Scratch(dsp_vec *given) : v_(given) {
         if (v_ == nullptr) {
             dsp_init(&own_);
@@ -24,7 +24,7 @@ public:
     Scratch &operator=(const Scratch &) = delete;
     dsp_vec *get() { return v_; }
 
-private:
+  private:
     dsp_vec own_;
     dsp_vec *v_;
 };
@@ -75,17 +75,28 @@ DSP_API int32_t dsph_avg(const dsp_vec *fresh, dsp_vec *acc, dsp_vec *scratch, i
     const double w = step_weight(options, n, a, b);
     int32_t rc = 0;
     switch (mode) {
-        case 1: rc = dspb_avg_add(in, acc, acc, w); break;
-        case 2: rc = dspb_max(in, acc, acc); break;
-        case 3: rc = dspb_min(in, acc, acc); break;
-        case 4: rc = transformed_step(in, acc, work.get(), w, dspi_recip, dspi_recip); break;
-        case 5: rc = transformed_step(in, acc, work.get(), w, dspi_log, dspi_exp); break;
+        case 1:
+            rc = dspb_avg_add(in, acc, acc, w);
+            break;
+        case 2:
+            rc = dspb_max(in, acc, acc);
+            break;
+        case 3:
+            rc = dspb_min(in, acc, acc);
+            break;
+        case 4:
+            rc = transformed_step(in, acc, work.get(), w, dspi_recip, dspi_recip);
+            break;
+        case 5:
+            rc = transformed_step(in, acc, work.get(), w, dspi_log, dspi_exp);
+            break;
         case 6:
             // A period below 1 has no meaning (and n mod 0 none at all).
             if (period < 1) return -1;
             if (period == 1 || n % period == 1) rc = dsp_copy(acc, in);
             break;
-        default: break;
+        default:
+            break;
     }
     return rc < 0 ? -1 : 0;
 }

@@ -1,7 +1,7 @@
 // The FFT and the spectrum pipeline on plain arrays of doubles.
-#include "dsp/core/internal.h"
-
 #include <cstring>
+
+#include "dsp/core/internal.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ DSP_API int32_t cf_dspi_fft(double *data, int32_t points, int32_t complex_flag, 
     return rc;
 }
 
-DSP_API int32_t cf_dsph_fft(const double *in, double *out, int32_t points, int32_t complex_flag, double f,
-                            int32_t kind, int32_t options) {
+DSP_API int32_t cf_dsph_fft(const double *in, double *out, int32_t points, int32_t complex_flag, double f, int32_t kind,
+                            int32_t options) {
     if (in == nullptr || out == nullptr) return -1;
     const dsp_vec src = borrowed(in, points, complex_flag);
     dsp_vec result;

@@ -92,8 +92,7 @@ DSP_API int32_t dsph_avg(const dsp_vec *fresh, dsp_vec *acc, dsp_vec *scratch, i
  * a, b or dst, so a and b are never changed unless dst is one of them.
  * 0, or -1 for null records, L <= 0, L > a.points or L > N, or a failure of
  * an inner step. */
-DSP_API int32_t dsph_corr(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst, dsp_vec *scratch, int32_t l,
-                          int32_t halve);
+DSP_API int32_t dsph_corr(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst, dsp_vec *scratch, int32_t l, int32_t halve);
 /* dsph_corr with halve 0. */
 DSP_API int32_t dspb_corr(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst, dsp_vec *scratch, int32_t l);
 
@@ -115,8 +114,8 @@ DSP_API int32_t cf_dspi_fft(double *data, int32_t points, int32_t complex_flag, 
  * pipeline wrote (a real input's single-sided spectrum has more); the rest
  * of out is set to 0.  On failure out is untouched.  Returns dsph_fft's
  * code, or -1 for a null array. */
-DSP_API int32_t cf_dsph_fft(const double *in, double *out, int32_t points, int32_t complex_flag, double f,
-                            int32_t kind, int32_t options);
+DSP_API int32_t cf_dsph_fft(const double *in, double *out, int32_t points, int32_t complex_flag, double f, int32_t kind,
+                            int32_t options);
 
 DSP_END_DECLS
 

@@ -16,6 +16,7 @@ DSP_BEGIN_DECLS
  *   Gauss60, Gauss70, Gauss80: sigma (relative to N) 0.1583722, 0.1442161,
  *     0.1328102
  *   Riemann: sinc main lobe, half-width pi, power 1. */
+/* clang-format off */
 #define DSP_WINDOW_UNIFORM           0
 #define DSP_WINDOW_RECTANGULAR       0
 #define DSP_WINDOW_NONE              0
@@ -56,6 +57,7 @@ DSP_BEGIN_DECLS
 #define DSP_WINDOW_GAUSS80           22
 #define DSP_WINDOW_RIEMANN           23
 #define DSP_WINDOW_SINC_LOBE         23
+/* clang-format on */
 
 /* ---- Option bits of the windowing calls (combined by OR) ----------------
  * options & 3 is the normalisation mode:
@@ -77,6 +79,7 @@ DSP_BEGIN_DECLS
  * floor(N/2) and, for even N, sample 0 is the extra left edge at distance
  * N/2.  By default the windowed result is rotated (dspi_swap_halves2) so that
  * the window's centre lands on sample 0 (zero-phase order). */
+/* clang-format off */
 #define DSP_WOPT_NORM_MEAN       0x00
 #define DSP_WOPT_NORM_RMS        0x01
 #define DSP_WOPT_NORM_PEAK       0x02
@@ -84,6 +87,7 @@ DSP_BEGIN_DECLS
 #define DSP_WOPT_LENGTH          0x08
 #define DSP_WOPT_ROTATE_UNIFORM  0x10
 #define DSP_WOPT_NO_ROTATE       0x20
+/* clang-format on */
 
 /* ---- Catalogue windowing ------------------------------------------------
  * dspi_window2(v, kind, options, length): multiplies v (real, or complex:

@@ -2,10 +2,10 @@
 // power and Tukey, over the shared centre-out geometry.
 #include "dsp/window/generators.h"
 
+#include <cmath>
+
 #include "dsp/core/bessel.h"
 #include "dsp/core/internal.h"
-
-#include <cmath>
 
 namespace dsp::win {
 namespace {
@@ -127,9 +127,14 @@ int32_t gen_triangle(dsp_vec *w, int32_t options) {
     const double nn = static_cast<double>(n) * n;
     double peak = 1.0;
     switch (options & kModeMask) {
-        case 0: peak = n % 2 == 0 ? 2.0 : 2.0 * nn / (nn + 1.0); break;
-        case 1: peak = std::sqrt(3.0 * nn / (nn + 2.0)); break;
-        default: break;
+        case 0:
+            peak = n % 2 == 0 ? 2.0 : 2.0 * nn / (nn + 1.0);
+            break;
+        case 1:
+            peak = std::sqrt(3.0 * nn / (nn + 2.0));
+            break;
+        default:
+            break;
     }
     const double step = 2.0 * peak / n;
     const int32_t c = n / 2;
@@ -264,9 +269,8 @@ int32_t gen_tukey(dsp_vec *w, double r, int32_t options) {
     const double flat = (1.0 - r) * n / 2.0;
     const double nr = n * r;
     const double omega = nr != 0.0 ? kTwoPi / nr : 0.0;
-    sample_geometry(w->data, n, symmetric, [&](double x) {
-        return x <= flat ? 1.0 : 0.5 * (1.0 + std::cos((x - flat) * omega));
-    });
+    sample_geometry(w->data, n, symmetric,
+                    [&](double x) { return x <= flat ? 1.0 : 0.5 * (1.0 + std::cos((x - flat) * omega)); });
     // The left edge of the periodic window ends the taper exactly.
     if (!symmetric && n % 2 == 0) w->data[0] = r <= 0.0 ? 1.0 : 0.0;
     normalise_measured(w->data, n, options & kModeMask, 1.0);

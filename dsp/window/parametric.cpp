@@ -1,9 +1,9 @@
 // Windowing with caller-chosen shape parameters, and the FIR design windows.
 // Each call generates its window afresh into a temporary record.
+#include <cmath>
+
 #include "dsp/core/internal.h"
 #include "dsp/window/generators.h"
-
-#include <cmath>
 
 namespace {
 

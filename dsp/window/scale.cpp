@@ -1,9 +1,9 @@
 // Window scale factors and equivalent noise bandwidth.
+#include <cmath>
+
 #include "dsp/core/internal.h"
 #include "dsp/window/catalogue.h"
 #include "dsp/window/generators.h"
-
-#include <cmath>
 
 namespace {
 
@@ -77,8 +77,7 @@ DSP_API int32_t dsp_window2_scale(double *out, int32_t kind, int32_t options, in
         *out = table_peak(kind, mode, n);
         return 0;
     }
-    if (with_length || (kind >= 1 && kind < dsp::win::kKindCount))
-        return measured_scale(out, kind, options, n, length);
+    if (with_length || (kind >= 1 && kind < dsp::win::kKindCount)) return measured_scale(out, kind, options, n, length);
     return -1;
 }
 

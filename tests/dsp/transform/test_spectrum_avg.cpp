@@ -1,9 +1,9 @@
 // One averaging step, all modes, weights, powers and the scratch rules.
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "support/vec_util.h"
 
 namespace {
 

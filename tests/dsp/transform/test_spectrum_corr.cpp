@@ -1,8 +1,8 @@
 // Correlation against the direct sum, scratch and aliasing rules.
+#include <gtest/gtest.h>
+
 #include "support/vec_util.h"
 #include "transform_ref.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Calibrated spectrum pipelines dsph_fft and dsph_dft: amplitudes against
 // direct sums, calibration with every window kind, round trips.
-#include "support/vec_util.h"
-#include "transform_ref.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+
+#include "support/vec_util.h"
+#include "transform_ref.h"
 
 namespace {
 
@@ -49,6 +49,18 @@ std::vector<cd> expected_spectrum(const std::vector<cd> &x, const std::vector<do
 }
 
 std::vector<cd> as_cplx(const std::vector<double> &x) { return std::vector<cd>(x.begin(), x.end()); }
+
+// Random samples in v (real or complex); returns them as complex values.
+std::vector<cd> random_input(dsp_vec *v, int32_t n, bool complex_input, uint32_t seed, double delta) {
+    if (complex_input) {
+        const std::vector<cd> x = tref::random_cplx(n, seed);
+        vt::set_cplx(v, x, delta);
+        return x;
+    }
+    const std::vector<double> r = tref::random_real(n, seed);
+    vt::set_real(v, r, delta);
+    return as_cplx(r);
+}
 
 TEST(SpectrumFft, UnitCosineReadsOneAndInverseRestores) {
     vt::Vec src, spec, back;
@@ -131,15 +143,7 @@ class PipelineShape : public ::testing::TestWithParam<Shape> {};
 TEST_P(PipelineShape, MatchesTheDefiningSum) {
     const Shape &s = GetParam();
     vt::Vec src, spec;
-    std::vector<cd> x;
-    if (s.complex_input) {
-        x = tref::random_cplx(s.points, 7);
-        vt::set_cplx(src, x, 0.5);
-    } else {
-        const std::vector<double> r = tref::random_real(s.points, 7);
-        x = as_cplx(r);
-        vt::set_real(src, r, 0.5);
-    }
+    std::vector<cd> x = random_input(src, s.points, s.complex_input, 7, 0.5);
     ASSERT_EQ(dsph_fft(src, spec, s.m, s.f, s.kind, s.options), 0);
 
     const bool whole = (s.options & 0x94) != 0;
@@ -169,21 +173,15 @@ TEST_P(PipelineShape, MatchesTheDefiningSum) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spectrum, PipelineShape,
-    ::testing::Values(Shape{"UniformPadded", 12, false, 0, 1.0, 0, 0},
-                      Shape{"HannPadded", 12, false, 0, 1.0, 2, 0},
-                      Shape{"HannLongerTransform", 12, false, 40, 1.0, 2, 0},
-                      Shape{"HannFraction", 20, false, 16, 0.5, 2, 0},
-                      Shape{"HannFractionalLength", 20, false, 16, 0.6, 2, 0},
-                      Shape{"FlattopTwoSided", 12, false, 0, 1.0, 9, 0x02},
-                      Shape{"UniformRotated", 12, false, 0, 1.0, 0, 0x10},
-                      Shape{"ZeroPhaseSum", 12, false, 64, 0.3, 3, 0x04},
-                      Shape{"KaiserWholeRecord", 12, false, 0, 1.0, 14, 0},
-                      Shape{"TriangleTwoSided", 13, false, 0, 1.0, 1, 0x02},
-                      Shape{"PreWindowed", 12, false, 0, 1.0, 2, 0x08},
-                      Shape{"ComplexHann", 12, true, 0, 1.0, 2, 0},
-                      Shape{"ComplexUniform", 16, true, 0, 1.0, 0, 0},
-                      Shape{"RawReal", 12, false, 40, 0.5, 2, 0x80},
-                      Shape{"RawComplex", 12, true, 0, 1.0, 0, 0x80}),
+    ::testing::Values(
+        Shape{"UniformPadded", 12, false, 0, 1.0, 0, 0}, Shape{"HannPadded", 12, false, 0, 1.0, 2, 0},
+        Shape{"HannLongerTransform", 12, false, 40, 1.0, 2, 0}, Shape{"HannFraction", 20, false, 16, 0.5, 2, 0},
+        Shape{"HannFractionalLength", 20, false, 16, 0.6, 2, 0}, Shape{"FlattopTwoSided", 12, false, 0, 1.0, 9, 0x02},
+        Shape{"UniformRotated", 12, false, 0, 1.0, 0, 0x10}, Shape{"ZeroPhaseSum", 12, false, 64, 0.3, 3, 0x04},
+        Shape{"KaiserWholeRecord", 12, false, 0, 1.0, 14, 0}, Shape{"TriangleTwoSided", 13, false, 0, 1.0, 1, 0x02},
+        Shape{"PreWindowed", 12, false, 0, 1.0, 2, 0x08}, Shape{"ComplexHann", 12, true, 0, 1.0, 2, 0},
+        Shape{"ComplexUniform", 16, true, 0, 1.0, 0, 0}, Shape{"RawReal", 12, false, 40, 0.5, 2, 0x80},
+        Shape{"RawComplex", 12, true, 0, 1.0, 0, 0x80}),
     [](const ::testing::TestParamInfo<Shape> &i) { return std::string(i.param.name); });
 
 // Forward then inverse restores the record and its delta (kind 0, or a
@@ -218,15 +216,7 @@ int32_t inverse_options(const Trip &t) {
 TEST_P(RoundTrip, DsphFft) {
     const Trip &t = GetParam();
     vt::Vec src, spec, back;
-    std::vector<cd> x;
-    if (t.complex_input) {
-        x = tref::random_cplx(t.points, 11);
-        vt::set_cplx(src, x, 0.25);
-    } else {
-        const std::vector<double> r = tref::random_real(t.points, 11);
-        x = as_cplx(r);
-        vt::set_real(src, r, 0.25);
-    }
+    const std::vector<cd> x = random_input(src, t.points, t.complex_input, 11, 0.25);
     ASSERT_EQ(dsph_fft(src, spec, 0, 1.0, t.kind, t.options), 0);
     ASSERT_EQ(dsph_fft(spec, back, 0, t.inverse_f, t.kind, inverse_options(t)), 0);
     check_restored(back, x, t.complex_input);
@@ -236,15 +226,7 @@ TEST_P(RoundTrip, DsphDftInPlace) {
     const Trip &t = GetParam();
     for (int32_t n : {t.points - 3, t.points - 4}) {  // odd and even lengths
         vt::Vec v;
-        std::vector<cd> x;
-        if (t.complex_input) {
-            x = tref::random_cplx(n, 13);
-            vt::set_cplx(v, x, 0.25);
-        } else {
-            const std::vector<double> r = tref::random_real(n, 13);
-            x = as_cplx(r);
-            vt::set_real(v, r, 0.25);
-        }
+        const std::vector<cd> x = random_input(v, n, t.complex_input, 13, 0.25);
         ASSERT_EQ(dsph_dft(v, v, t.kind, t.options), 0);
         const int32_t odd = n % 2 != 0 && !t.complex_input && (t.options & 0x82) == 0 ? 0x40 : 0;
         ASSERT_EQ(dsph_dft(v, v, t.kind, inverse_options(t) | odd), 0);
@@ -307,11 +289,11 @@ TEST(SpectrumFft, Failures) {
     EXPECT_EQ(dsph_fft(src, nullptr, 0, 1.0, 0, 0), -1);
     EXPECT_EQ(dsph_dft(nullptr, dst, 0, 0), -1);
     EXPECT_EQ(dsph_dft(src, nullptr, 0, 0x01), -1);
-    EXPECT_EQ(dsph_fft(src, dst, 0, 1.0, 25, 0), -1);          // unknown kind
+    EXPECT_EQ(dsph_fft(src, dst, 0, 1.0, 25, 0), -1);  // unknown kind
     EXPECT_EQ(dsph_dft(src, dst, -2, 0), -1);
     EXPECT_EQ(dsph_fft(src, dst, 16, 0.6, DSP_WINDOW_KAISER70, 0), -1);  // no fractional Kaiser
     EXPECT_EQ(dsph_fft(src, dst, 16, 0.5, DSP_WINDOW_KAISER70, 0), 0);   // 8 whole samples
-    EXPECT_EQ(dsph_fft(src, dst, 0x7fffffff, 1.0, 0, 0), -1);  // transform beyond 2^30
+    EXPECT_EQ(dsph_fft(src, dst, 0x7fffffff, 1.0, 0, 0), -1);            // transform beyond 2^30
     // A half spectrum of 12 bins implies 22 samples: padded to 32, fine;
     // of 1 bin no real signal at all.
     vt::Vec one;

@@ -1,8 +1,8 @@
 // The raw-array wrappers: what they write, how much, and nothing on failure.
+#include <gtest/gtest.h>
+
 #include "support/vec_util.h"
 #include "transform_ref.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -73,8 +73,8 @@ TEST(CfDsphFft, MatchesThePipelineAndTruncates) {
         int32_t kind;
         int32_t options;
     };
-    for (const Case &c : {Case{16, 0, 2, 0}, Case{16, 1, 2, 0}, Case{12, 0, 0, 0x80}, Case{17, 1, 0, 0x01},
-                          Case{10, 1, 9, 0x02}}) {
+    for (const Case &c :
+         {Case{16, 0, 2, 0}, Case{16, 1, 2, 0}, Case{12, 0, 0, 0x80}, Case{17, 1, 0, 0x01}, Case{10, 1, 9, 0x02}}) {
         const size_t room = static_cast<size_t>(c.points) * (c.complex_flag ? 2 : 1);
         const std::vector<double> in = tref::random_real(room, 4);
         vt::Vec src, ref;

@@ -1,10 +1,10 @@
 // Catalogue windows: known values, SciPy references, normalisation
 // identities, the length option, option rules and the name table.
-#include "window_test_util.h"
-
 #include <cctype>
 #include <cstring>
 #include <string>
+
+#include "window_test_util.h"
 
 namespace {
 
@@ -34,21 +34,32 @@ TEST_P(CrispWindow, MatchesKnownValues) {
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, CrispWindow,
     ::testing::Values(
-        Crisp{"HannNatural", 2, 0x22, 8, 0.0,
-              {0, 0.1464466094, 0.5, 0.8535533906, 1, 0.8535533906, 0.5, 0.1464466094}},
-        Crisp{"HannZeroPhase", 2, 0x2, 8, 0.0,
-              {1, 0.8535533906, 0.5, 0.1464466094, 0, 0.1464466094, 0.5, 0.8535533906}},
-        Crisp{"Hamming", 3, 0x22, 8, 0.0,
-              {0.08, 0.2147308807, 0.54, 0.8652691193, 1, 0.8652691193, 0.54, 0.2147308807}},
+        Crisp{"HannNatural", 2, 0x22, 8, 0.0, {0, 0.1464466094, 0.5, 0.8535533906, 1, 0.8535533906, 0.5, 0.1464466094}},
+        Crisp{
+            "HannZeroPhase", 2, 0x2, 8, 0.0, {1, 0.8535533906, 0.5, 0.1464466094, 0, 0.1464466094, 0.5, 0.8535533906}},
+        Crisp{
+            "Hamming", 3, 0x22, 8, 0.0, {0.08, 0.2147308807, 0.54, 0.8652691193, 1, 0.8652691193, 0.54, 0.2147308807}},
         Crisp{"BartlettPeak", 1, 0x22, 8, 0.0, {0, 0.25, 0.5, 0.75, 1, 0.75, 0.5, 0.25}},
         Crisp{"BartlettOddMean", 1, 0x20, 7, 0.0, {0.28, 0.84, 1.4, 1.96, 1.4, 0.84, 0.28}},
-        Crisp{"Flattop", 9, 0x22, 8, 0.0,
+        Crisp{"Flattop",
+              9,
+              0x22,
+              8,
+              0.0,
               {-0.0003454511492, -0.02602234404, -0.05828454946, 0.4376125704, 1, 0.4376125704, -0.05828454946,
                -0.02602234404}},
-        Crisp{"Kaiser70", 14, 0x22, 8, 0.0,
-              {0.0005845129845, 0.05014046697, 0.3026978072, 0.7526058403, 1, 0.7526058403, 0.3026978072,
-               0.05014046697}},
-        Crisp{"Riemann", 23, 0x22, 8, 0.0,
+        Crisp{
+            "Kaiser70",
+            14,
+            0x22,
+            8,
+            0.0,
+            {0.0005845129845, 0.05014046697, 0.3026978072, 0.7526058403, 1, 0.7526058403, 0.3026978072, 0.05014046697}},
+        Crisp{"Riemann",
+              23,
+              0x22,
+              8,
+              0.0,
               {0, 0.3001054387, 0.6366197724, 0.9003163162, 1, 0.9003163162, 0.6366197724, 0.3001054387}},
         Crisp{"Tukey25", 24, 0x22, 8, 0.0, {0, 1, 1, 1, 1, 1, 1, 1}},
         Crisp{"HannLength6", 2, 0x2a, 12, 6.0, {0, 0, 0, 0, 0.25, 0.75, 1, 0.75, 0.25, 0, 0, 0}},
@@ -255,17 +266,37 @@ TEST(LengthOption, EvenLengthKeepsExactlyThatManySamples) {
     int32_t nonzero = 0;
     for (double x : w) nonzero += x != 0.0;
     EXPECT_EQ(nonzero, 8);
-    EXPECT_EQ(w[12], 0.0);   // the last right-hand sample is cleared
-    EXPECT_NE(w[4], 0.0);    // the left one at the same distance stays
+    EXPECT_EQ(w[12], 0.0);  // the last right-hand sample is cleared
+    EXPECT_NE(w[4], 0.0);   // the left one at the same distance stays
 }
 
 // ---- Names -----------------------------------------------------------------
 
 TEST(WindowNames, ToStrGivesTheFirstShortName) {
-    const char *first[] = {"Uniform",  "Bartlett", "Hann",      "Hamming",   "Blackman",  "Blackman_Harris3",
-                           "Blackman_Harris4",     "Gausstop",  "Flat4",     "Flattop",   "Flat6",
-                           "Flat7",    "P501",     "P601",      "Kaiser70",  "Kaiser80",  "Kaiser90",
-                           "Kaiser100", "Kaiser110", "Kaiser120", "Gauss60", "Gauss70",   "Gauss80",  "Riemann"};
+    const char *first[] = {"Uniform",
+                           "Bartlett",
+                           "Hann",
+                           "Hamming",
+                           "Blackman",
+                           "Blackman_Harris3",
+                           "Blackman_Harris4",
+                           "Gausstop",
+                           "Flat4",
+                           "Flattop",
+                           "Flat6",
+                           "Flat7",
+                           "P501",
+                           "P601",
+                           "Kaiser70",
+                           "Kaiser80",
+                           "Kaiser90",
+                           "Kaiser100",
+                           "Kaiser110",
+                           "Kaiser120",
+                           "Gauss60",
+                           "Gauss70",
+                           "Gauss80",
+                           "Riemann"};
     for (int32_t k = 0; k < 24; ++k) {
         char buf[32];
         ASSERT_EQ(dsp_window_to_str(k, buf, sizeof buf), 0) << k;
@@ -296,16 +327,26 @@ struct Named {
     int32_t kind;
 };
 
-const Named kShortNames[] = {
-    {"Uniform", 0},   {"Rectangular", 0},      {"None", 0},    {"P000", 0},     {"Bartlett", 1},
-    {"Triangular", 1}, {"Hann", 2},            {"P110", 2},    {"Hamming", 3},  {"P100", 3},
-    {"Blackman", 4},  {"Blackman_Harris3", 5}, {"P200", 5},    {"Blackman_Harris4", 6},
-    {"P310", 6},      {"Lowleak", 6},          {"Gausstop", 7}, {"P400", 7},    {"Flat4", 8},
-    {"P301", 8},      {"Flattop", 9},          {"Flat5", 9},   {"P401", 9},     {"Flat6", 10},
-    {"P511", 10},     {"Flat7", 11},           {"P611", 11},   {"P501", 12},    {"P601", 13},
-    {"Kaiser70", 14}, {"Kaiser80", 15},        {"Kaiser90", 16}, {"Kaiser100", 17}, {"Kaiser110", 18},
-    {"Kaiser120", 19}, {"Gauss60", 20},        {"Gauss70", 21}, {"Gauss80", 22}, {"Riemann", 23},
-    {"Sinc_Lobe", 23}};
+const Named kShortNames[] = {{"Uniform", 0},    {"Rectangular", 0},
+                             {"None", 0},       {"P000", 0},
+                             {"Bartlett", 1},   {"Triangular", 1},
+                             {"Hann", 2},       {"P110", 2},
+                             {"Hamming", 3},    {"P100", 3},
+                             {"Blackman", 4},   {"Blackman_Harris3", 5},
+                             {"P200", 5},       {"Blackman_Harris4", 6},
+                             {"P310", 6},       {"Lowleak", 6},
+                             {"Gausstop", 7},   {"P400", 7},
+                             {"Flat4", 8},      {"P301", 8},
+                             {"Flattop", 9},    {"Flat5", 9},
+                             {"P401", 9},       {"Flat6", 10},
+                             {"P511", 10},      {"Flat7", 11},
+                             {"P611", 11},      {"P501", 12},
+                             {"P601", 13},      {"Kaiser70", 14},
+                             {"Kaiser80", 15},  {"Kaiser90", 16},
+                             {"Kaiser100", 17}, {"Kaiser110", 18},
+                             {"Kaiser120", 19}, {"Gauss60", 20},
+                             {"Gauss70", 21},   {"Gauss80", 22},
+                             {"Riemann", 23},   {"Sinc_Lobe", 23}};
 
 std::string cased(const std::string &s, int how) {
     std::string out = s;

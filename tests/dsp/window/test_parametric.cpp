@@ -1,7 +1,7 @@
 // Parametric windows and the FIR design windows.
-#include "window_test_util.h"
-
 #include <string>
+
+#include "window_test_util.h"
 
 namespace {
 
@@ -49,25 +49,30 @@ INSTANTIATE_TEST_SUITE_P(
         Param{"CosHann", cos_hann, {1, 0.853553, 0.5, 0.146447, 0, 0.146447, 0.5, 0.853553}},
         Param{"CosInverted", cos_inverted, {0, 0.146447, 0.5, 0.853553, 1, 0.853553, 0.5, 0.146447}},
         Param{"CosEmpty", cos_empty, std::vector<double>(8, 0.0)},
-        Param{"Gauss", [](dsp_vec *v) { return dspi_window_gauss(v, 0.2, 0x22); },
+        Param{"Gauss",
+              [](dsp_vec *v) { return dspi_window_gauss(v, 0.2, 0x22); },
               {0.0439369, 0.172422, 0.457833, 0.822578, 1, 0.822578, 0.457833, 0.172422}},
-        Param{"GaussZeroSigma", [](dsp_vec *v) { return dspi_window_gauss(v, 0.0, 0x22); },
-              {0, 0, 0, 0, 1, 0, 0, 0}},
-        Param{"GaussZeroSigmaSym", [](dsp_vec *v) { return dspi_window_gauss(v, 0.0, 0x26); },
-              {0, 0, 0, 1, 1, 0, 0, 0}},
-        Param{"SincP1", [](dsp_vec *v) { return dspi_window_sinc(v, 2.0 * M_PI, 1.0, 0x22); },
+        Param{"GaussZeroSigma", [](dsp_vec *v) { return dspi_window_gauss(v, 0.0, 0x22); }, {0, 0, 0, 0, 1, 0, 0, 0}},
+        Param{
+            "GaussZeroSigmaSym", [](dsp_vec *v) { return dspi_window_gauss(v, 0.0, 0x26); }, {0, 0, 0, 1, 1, 0, 0, 0}},
+        Param{"SincP1",
+              [](dsp_vec *v) { return dspi_window_sinc(v, 2.0 * M_PI, 1.0, 0x22); },
               {0, -0.212207, 0, 0.63662, 1, 0.63662, 0, -0.212207}},
-        Param{"SincP2", [](dsp_vec *v) { return dspi_window_sinc(v, 2.0 * M_PI, 2.0, 0x22); },
+        Param{"SincP2",
+              [](dsp_vec *v) { return dspi_window_sinc(v, 2.0 * M_PI, 2.0, 0x22); },
               {0, 0.0450316, 0, 0.405285, 1, 0.405285, 0, 0.0450316}},
-        Param{"SincP15", [](dsp_vec *v) { return dspi_window_sinc(v, 2.0 * M_PI, 1.5, 0x22); },
+        Param{"SincP15",
+              [](dsp_vec *v) { return dspi_window_sinc(v, 2.0 * M_PI, 1.5, 0x22); },
               {0, 0, 0, 0.507949, 1, 0.507949, 0, 0}},
-        Param{"SincP0", [](dsp_vec *v) { return dspi_window_sinc(v, 2.0 * M_PI, 0.0, 0x22); },
-              {1, 1, 1, 1, 1, 1, 1, 1}},
+        Param{
+            "SincP0", [](dsp_vec *v) { return dspi_window_sinc(v, 2.0 * M_PI, 0.0, 0x22); }, {1, 1, 1, 1, 1, 1, 1, 1}},
         Param{"TukeyHalf", [](dsp_vec *v) { return dspi_window_tukey(v, 0.5, 0x22); }, {0, 0.5, 1, 1, 1, 1, 1, 0.5}},
-        Param{"TukeyOne", [](dsp_vec *v) { return dspi_window_tukey(v, 1.0, 0x22); },
+        Param{"TukeyOne",
+              [](dsp_vec *v) { return dspi_window_tukey(v, 1.0, 0x22); },
               {0, 0.146447, 0.5, 0.853553, 1, 0.853553, 0.5, 0.146447}},
         Param{"TukeyZero", [](dsp_vec *v) { return dspi_window_tukey(v, 0.0, 0x22); }, std::vector<double>(8, 1.0)},
-        Param{"TukeyHalfSym", [](dsp_vec *v) { return dspi_window_tukey(v, 0.5, 0x26); },
+        Param{"TukeyHalfSym",
+              [](dsp_vec *v) { return dspi_window_tukey(v, 0.5, 0x26); },
               {0.146447, 0.853553, 1, 1, 1, 1, 0.853553, 0.146447}},
         Param{"FirGauss", [](dsp_vec *v) { return dspi_window_fir(v, 100, 0.1); },
               mirrored({0.54634, 0.734603, 0.894909, 0.987739})},
@@ -145,8 +150,7 @@ TEST(Parametric, FirKaiserBranches) {
     };
     for (const Case &c : {Case{16, 0.1}, Case{64, 0.1}}) {
         const double a = (c.n - 1) * c.b * 14.36 + 7.95;
-        const double beta =
-            a > 50.0 ? 0.1102 * (a - 8.7) : 0.5842 * std::pow(a - 21.0, 0.4) + 0.07886 * (a - 21.0);
+        const double beta = a > 50.0 ? 0.1102 * (a - 8.7) : 0.5842 * std::pow(a - 21.0, 0.4) + 0.07886 * (a - 21.0);
         vt::Vec x, y;
         vt::set_real(x, ones(c.n));
         vt::set_real(y, ones(c.n));

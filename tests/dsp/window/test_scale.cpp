@@ -1,7 +1,7 @@
 // Window scale factors and equivalent noise bandwidth.
-#include "window_test_util.h"
-
 #include <string>
+
+#include "window_test_util.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The window cache, observed through the allocation hook: a hit allocates
 // nothing, a miss grows its entry record (and fails while the hook fails).
-#include "window_test_util.h"
-
 #include <cstdlib>
+
+#include "window_test_util.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ int counting_alloc(dsp_vec *v) {
 }
 
 class WindowCache : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(dsp_free_internal(), 0);
         dsp_lib_alloc(counting_alloc, nullptr);

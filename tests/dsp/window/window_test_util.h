@@ -2,12 +2,12 @@
 #ifndef TESTS_DSP_WINDOW_WINDOW_TEST_UTIL_H
 #define TESTS_DSP_WINDOW_WINDOW_TEST_UTIL_H
 
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "support/vec_util.h"
 
 namespace wt {
 
