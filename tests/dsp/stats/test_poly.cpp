@@ -169,6 +169,11 @@ TEST(Pcsolve, ComplexAndRealRoots) {
     ASSERT_EQ(dsps_pcsolve(c, out, 0.1, 0.9), 0);
     ASSERT_EQ(out->complex, 1);
     EXPECT_NEAR(std::fabs(out->data[1]), 1.0, 1e-15);
+    // No root to find, or complex coefficients: -1.
+    vt::set_real(c, {3, 0, 0});
+    EXPECT_EQ(dsps_pcsolve(c, out, 0.0, 0.0), -1);
+    vt::set_cplx(c, {{1, 0}, {1, 0}});
+    EXPECT_EQ(dsps_pcsolve(c, out, 0.0, 0.0), -1);
     // In place.
     vt::set_real(c, {4, 0, 1});
     ASSERT_EQ(dsps_pcsolve(c, c, 0.0, 1.0), 0);
