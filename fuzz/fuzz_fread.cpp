@@ -1,13 +1,13 @@
 // libFuzzer target for the vector-file reader: every input is read vector by
 // vector; the record must stay consistent after every call, and every vector
 // read must survive a binary and a text round trip bit for bit.
-#include "dsp/verira.h"
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "dsp/verira.h"
 
 namespace {
 

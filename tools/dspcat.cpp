@@ -2,8 +2,6 @@
 // "-" for the standard input) and writes the vectors in the form asked for,
 // or one summary line per vector.  Exit status 0 on success, 1 when a file
 // cannot be opened or read or the output cannot be written, 2 on bad usage.
-#include "dsp/verira.h"
-
 #include <getopt.h>
 
 #include <cerrno>
@@ -11,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "dsp/verira.h"
 
 namespace {
 
@@ -82,13 +82,14 @@ bool cat_file(const char *name, const Options &opt, FILE *out, bool &write_faile
         const int32_t rc = dspf_fread(&v.v, in);
         if (rc == 0) break;
         if (rc < 0) {
-            std::fprintf(stderr, "dspcat: %s: vector %ld: not a valid vector (bad format, short file or count out of range)\n",
+            std::fprintf(stderr,
+                         "dspcat: %s: vector %ld: not a valid vector (bad format, short file or count out of range)\n",
                          shown, index);
             ok = false;
             break;
         }
-        const bool written = opt.summary ? write_summary(out, shown, index, &v.v)
-                                         : dspf_fwrite2(&v.v, out, opt.form | opt.omit) == 0;
+        const bool written =
+            opt.summary ? write_summary(out, shown, index, &v.v) : dspf_fwrite2(&v.v, out, opt.form | opt.omit) == 0;
         if (!written) {
             write_failed = true;
             ok = false;
@@ -103,43 +104,46 @@ bool cat_file(const char *name, const Options &opt, FILE *out, bool &write_faile
 
 int main(int argc, char **argv) {
     Options opt;
-    const option longs[] = {{"format", required_argument, nullptr, 'f'}, {"output", required_argument, nullptr, 'o'},
-                            {"summary", no_argument, nullptr, 's'},      {"no-header", no_argument, nullptr, 'H'},
-                            {"no-samples", no_argument, nullptr, 'S'},   {"help", no_argument, nullptr, 'h'},
+    const option longs[] = {{"format", required_argument, nullptr, 'f'},
+                            {"output", required_argument, nullptr, 'o'},
+                            {"summary", no_argument, nullptr, 's'},
+                            {"no-header", no_argument, nullptr, 'H'},
+                            {"no-samples", no_argument, nullptr, 'S'},
+                            {"help", no_argument, nullptr, 'h'},
                             {nullptr, 0, nullptr, 0}};
     int c;
     while ((c = getopt_long(argc, argv, "f:o:sHSh", longs, nullptr)) != -1) {
         switch (c) {
-        case 'f':
-            if (std::strcmp(optarg, "binary") == 0) {
-                opt.form = 0;
-            } else if (std::strcmp(optarg, "text") == 0) {
-                opt.form = 1;
-            } else if (std::strcmp(optarg, "display") == 0) {
-                opt.form = 2;
-            } else {
-                std::fprintf(stderr, "dspcat: unknown format '%s' (use text, binary or display)\n", optarg);
+            case 'f':
+                if (std::strcmp(optarg, "binary") == 0) {
+                    opt.form = 0;
+                } else if (std::strcmp(optarg, "text") == 0) {
+                    opt.form = 1;
+                } else if (std::strcmp(optarg, "display") == 0) {
+                    opt.form = 2;
+                } else {
+                    std::fprintf(stderr, "dspcat: unknown format '%s' (use text, binary or display)\n", optarg);
+                    return 2;
+                }
+                break;
+            case 'o':
+                opt.output = optarg;
+                break;
+            case 's':
+                opt.summary = true;
+                break;
+            case 'H':
+                opt.omit |= 0x100;
+                break;
+            case 'S':
+                opt.omit |= 0x200;
+                break;
+            case 'h':
+                std::fputs(kUsage, stdout);
+                return 0;
+            default:
+                std::fputs("Try 'dspcat --help' for more information.\n", stderr);
                 return 2;
-            }
-            break;
-        case 'o':
-            opt.output = optarg;
-            break;
-        case 's':
-            opt.summary = true;
-            break;
-        case 'H':
-            opt.omit |= 0x100;
-            break;
-        case 'S':
-            opt.omit |= 0x200;
-            break;
-        case 'h':
-            std::fputs(kUsage, stdout);
-            return 0;
-        default:
-            std::fputs("Try 'dspcat --help' for more information.\n", stderr);
-            return 2;
         }
     }
     std::vector<const char *> files(argv + optind, argv + argc);

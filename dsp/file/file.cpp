@@ -2,11 +2,11 @@
 // order), the self-describing text form and the one-line display form.
 // Files are outside input: the reader checks every count, grows storage only
 // as values actually arrive, and leaves the record consistent on failure.
-#include "dsp/core/internal.h"
-#include "dsp/file/numtext.h"
-
 #include <cstdio>
 #include <cstring>
+
+#include "dsp/core/internal.h"
+#include "dsp/file/numtext.h"
 
 namespace {
 
@@ -28,9 +28,7 @@ constexpr int64_t kFirstStep = 1024;
 // Longest '#' line kept; the rest of a longer one is consumed.
 constexpr int kLineMax = 255;
 
-uint32_t swap32(uint32_t v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
+uint32_t swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 
 uint64_t swap64(uint64_t v) {
     return (static_cast<uint64_t>(swap32(static_cast<uint32_t>(v))) << 32) | swap32(static_cast<uint32_t>(v >> 32));
@@ -505,14 +503,14 @@ DSP_API int32_t dspf_fwrite2(const dsp_vec *v, FILE *f, int32_t options) {
     const bool header = (options & 0x100) == 0;
     const bool samples = (options & 0x200) == 0;
     switch (options & 0xFF) {
-    case 0:
-        return write_binary(v, f, header, samples);
-    case 1:
-        return write_text(v, f, header, samples);
-    case 2:
-        return write_display(v, f, header, samples);
-    default:
-        return -1;
+        case 0:
+            return write_binary(v, f, header, samples);
+        case 1:
+            return write_text(v, f, header, samples);
+        case 2:
+            return write_display(v, f, header, samples);
+        default:
+            return -1;
     }
 }
 

@@ -140,7 +140,8 @@ bool scan_integer(Src &s, int64_t &out, bool &too_big) {
     }
     s.unget(c);
     if (v > static_cast<uint64_t>(INT64_MAX)) too_big = true;
-    out = too_big ? (negative ? INT64_MIN : INT64_MAX) : (negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+    out =
+        too_big ? (negative ? INT64_MIN : INT64_MAX) : (negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
     return true;
 }
 

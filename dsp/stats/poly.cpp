@@ -1,17 +1,17 @@
 // Polynomials: evaluation, one real or complex root by Laguerre's and
 // Newton's iterations, closed-form roots up to degree 5, all roots by
 // deflation, roots back to coefficients, and polar to rectangular samples.
-#include "dsp/stats/common.h"
-
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+
+#include "dsp/stats/common.h"
 
 namespace {
 
 using dsp::kHuge;
 
-constexpr double kEps = 2.220446049250313e-16;    // DBL_EPSILON
+constexpr double kEps = 2.220446049250313e-16;       // DBL_EPSILON
 constexpr double kLooseEps = 8.881784197001252e-16;  // 4 DBL_EPSILON, for runs out of steps
 
 struct Cx {
@@ -64,8 +64,8 @@ void horner3(const double *c, int32_t n, T x, T &p, T &d1, T &d2) {
 // the residual tests independent of the coefficients' overall size.
 struct Poly {
     double *c = nullptr;
-    int32_t n = 0;        // coefficients (degree + 1)
-    double kappa = 1.0;   // coefficient spread
+    int32_t n = 0;       // coefficients (degree + 1)
+    double kappa = 1.0;  // coefficient spread
     ~Poly() { dsp::raw_free(c); }
     int degree() const { return n - 1; }
 };
@@ -377,30 +377,30 @@ int32_t closed_roots(const double *c, int32_t n, Roots &out) {
     if (m < 1) return 0;
     const double lead = c[m];
     switch (m) {
-    case 1:
-        out.add(-c[0] / c[1]);
-        return 0;
-    case 2:
-        quadratic(c[2], c[1], c[0], out);
-        return 0;
-    case 3:
-        cubic(c[2] / lead, c[1] / lead, c[0] / lead, out);
-        return 0;
-    case 4:
-        quartic(c[3] / lead, c[2] / lead, c[1] / lead, c[0] / lead, out);
-        return 0;
-    default: {
-        Poly q;
-        double r = 0.0;
-        if (prepare(c, n, q) < 0 || !real_root(q, 0.0, r)) return -1;
-        // Synthetic division by (x - r) leaves the quartic.
-        double d[5];
-        d[4] = c[5];
-        for (int k = 3; k >= 0; --k) d[k] = c[k + 1] + r * d[k + 1];
-        quartic(d[3] / d[4], d[2] / d[4], d[1] / d[4], d[0] / d[4], out);
-        out.add(r);
-        return 0;
-    }
+        case 1:
+            out.add(-c[0] / c[1]);
+            return 0;
+        case 2:
+            quadratic(c[2], c[1], c[0], out);
+            return 0;
+        case 3:
+            cubic(c[2] / lead, c[1] / lead, c[0] / lead, out);
+            return 0;
+        case 4:
+            quartic(c[3] / lead, c[2] / lead, c[1] / lead, c[0] / lead, out);
+            return 0;
+        default: {
+            Poly q;
+            double r = 0.0;
+            if (prepare(c, n, q) < 0 || !real_root(q, 0.0, r)) return -1;
+            // Synthetic division by (x - r) leaves the quartic.
+            double d[5];
+            d[4] = c[5];
+            for (int k = 3; k >= 0; --k) d[k] = c[k + 1] + r * d[k + 1];
+            quartic(d[3] / d[4], d[2] / d[4], d[1] / d[4], d[0] / d[4], out);
+            out.add(r);
+            return 0;
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 // Scalar statistics: sums and means, order statistics, moments about a shift
 // estimate, the histogram, peak refinement and the straight-line regression.
-#include "dsp/stats/common.h"
-
 #include <cmath>
+
+#include "dsp/stats/common.h"
 
 namespace {
 
@@ -27,12 +27,16 @@ int32_t put_like(const dsp_vec *in, dsp_vec *out, double re, double im) {
 void plain_sum(const dsp_vec *in, double (&s)[2]) {
     const double *x = in->data;
     if (in->complex) {
-        block_sums<2>(count_of(in), [x](int32_t i, double *p) {
-            p[0] += x[2 * i];
-            p[1] += x[2 * i + 1];
-        }, s);
+        block_sums<2>(
+            count_of(in),
+            [x](int32_t i, double *p) {
+                p[0] += x[2 * i];
+                p[1] += x[2 * i + 1];
+            },
+            s);
     } else {
-        block_sums<2>(count_of(in), [x](int32_t i, double *p) { p[0] += x[i]; }, s);
+        block_sums<2>(
+            count_of(in), [x](int32_t i, double *p) { p[0] += x[i]; }, s);
     }
 }
 
@@ -47,11 +51,14 @@ double pop_var_of(const dsp_vec *in) {
     for (int part = 0; part < w; ++part) {
         const double k = shift_of(x + part, n, w);
         double s[2];
-        block_sums<2>(n, [x, k, w, part](int32_t i, double *p) {
-            const double d = clamp(x[static_cast<std::size_t>(i) * w + part] - k);
-            p[0] += d;
-            p[1] += d * d;
-        }, s);
+        block_sums<2>(
+            n,
+            [x, k, w, part](int32_t i, double *p) {
+                const double d = clamp(x[static_cast<std::size_t>(i) * w + part] - k);
+                p[0] += d;
+                p[1] += d * d;
+            },
+            s);
         var += s[1] / n - (s[0] / n) * (s[0] / n);
     }
     return var;
@@ -68,9 +75,11 @@ double magsq_sum_of(const dsp_vec *in) {
     const double *x = in->data;
     double s[1];
     if (in->complex) {
-        block_sums<1>(count_of(in), [x](int32_t i, double *p) { p[0] += magsq_guarded(x[2 * i], x[2 * i + 1]); }, s);
+        block_sums<1>(
+            count_of(in), [x](int32_t i, double *p) { p[0] += magsq_guarded(x[2 * i], x[2 * i + 1]); }, s);
     } else {
-        block_sums<1>(count_of(in), [x](int32_t i, double *p) { p[0] += magsq_guarded(x[i], 0.0); }, s);
+        block_sums<1>(
+            count_of(in), [x](int32_t i, double *p) { p[0] += magsq_guarded(x[i], 0.0); }, s);
     }
     return s[0];
 }
@@ -167,20 +176,26 @@ void regression(const dsp_vec *in, double (&o)[20]) {
     if (in->complex) {
         kx = shift_of(x, n, 2);
         ky = shift_of(x + 1, n, 2);
-        block_sums<5>(n, [x, kx, ky](int32_t i, double *p) {
-            const double dx = clamp(x[2 * i] - kx);
-            const double dy = clamp(x[2 * i + 1] - ky);
-            add_pair(p, dx, dy);
-        }, s);
+        block_sums<5>(
+            n,
+            [x, kx, ky](int32_t i, double *p) {
+                const double dx = clamp(x[2 * i] - kx);
+                const double dy = clamp(x[2 * i + 1] - ky);
+                add_pair(p, dx, dy);
+            },
+            s);
     } else {
         const double step = in->delta == 0.0 ? 1.0 : in->delta;
         kx = (n - 1) * step * 0.5;
         ky = shift_of(x, n, 1);
-        block_sums<5>(n, [x, kx, ky, step](int32_t i, double *p) {
-            const double dx = i * step - kx;
-            const double dy = clamp(x[i] - ky);
-            add_pair(p, dx, dy);
-        }, s);
+        block_sums<5>(
+            n,
+            [x, kx, ky, step](int32_t i, double *p) {
+                const double dx = i * step - kx;
+                const double dy = clamp(x[i] - ky);
+                add_pair(p, dx, dy);
+            },
+            s);
     }
     const double m1x = s[0] / n, m1y = s[1] / n;
     const double mx = m1x + kx, my = m1y + ky;
@@ -229,7 +244,8 @@ int32_t gmean_of(const dsp_vec *in, dsp_vec *out) {
         }
         if (zero || negatives) return put_real(out, 0.0);
         double s[1];
-        block_sums<1>(n, [x](int32_t i, double *p) { p[0] += std::log(std::fabs(x[i])); }, s);
+        block_sums<1>(
+            n, [x](int32_t i, double *p) { p[0] += std::log(std::fabs(x[i])); }, s);
         return put_real(out, std::exp(s[0] / n));
     }
     if (n < 1) return put_like(in, out, 0.0, 0.0);
@@ -246,7 +262,8 @@ int32_t gmean_of(const dsp_vec *in, dsp_vec *out) {
         ui = ni / g;
     }
     double s[1];
-    block_sums<1>(n, [x](int32_t i, double *p) { p[0] += std::log(std::hypot(x[2 * i], x[2 * i + 1])); }, s);
+    block_sums<1>(
+        n, [x](int32_t i, double *p) { p[0] += std::log(std::hypot(x[2 * i], x[2 * i + 1])); }, s);
     const double mag = std::exp(s[0] / n);
     const double ang = std::atan2(ui, ur) / n;
     return put_like(in, out, mag * std::cos(ang), mag * std::sin(ang));
@@ -259,18 +276,22 @@ int32_t hmean_of(const dsp_vec *in, dsp_vec *out) {
         for (int32_t i = 0; i < n; ++i)
             if (x[i] == 0.0) return put_real(out, 0.0);
         double s[1];
-        block_sums<1>(n, [x](int32_t i, double *p) { p[0] += 1.0 / x[i]; }, s);
+        block_sums<1>(
+            n, [x](int32_t i, double *p) { p[0] += 1.0 / x[i]; }, s);
         if (s[0] == 0.0) return put_real(out, n < 1 ? 0.0 : kHuge);
         return put_real(out, n / s[0]);
     }
     double s[2];
-    block_sums<2>(n, [x](int32_t i, double *p) {
-        const double re = clamp(x[2 * i]), im = clamp(x[2 * i + 1]);
-        const double q = re * re + im * im;
-        const double w = q > 0.0 ? 1.0 / q : kHuge;
-        p[0] += re * w;
-        p[1] -= im * w;
-    }, s);
+    block_sums<2>(
+        n,
+        [x](int32_t i, double *p) {
+            const double re = clamp(x[2 * i]), im = clamp(x[2 * i + 1]);
+            const double q = re * re + im * im;
+            const double w = q > 0.0 ? 1.0 / q : kHuge;
+            p[0] += re * w;
+            p[1] -= im * w;
+        },
+        s);
     const double q = s[0] * s[0] + s[1] * s[1];
     const double w = q == 0.0 ? kHuge : 1.0 / q;
     return put_like(in, out, n * w * s[0], -n * w * s[1]);
@@ -282,12 +303,15 @@ int32_t skew_of(const dsp_vec *in, dsp_vec *out) {
     const double *x = in->data;
     const double k = shift_of(x, n, 1);
     double s[3];
-    block_sums<3>(n, [x, k](int32_t i, double *p) {
-        const double d = clamp(x[i] - k);
-        p[0] += d;
-        p[1] += d * d;
-        p[2] += d * d * d;
-    }, s);
+    block_sums<3>(
+        n,
+        [x, k](int32_t i, double *p) {
+            const double d = clamp(x[i] - k);
+            p[0] += d;
+            p[1] += d * d;
+            p[2] += d * d * d;
+        },
+        s);
     const double m1 = s[0] / n, m2 = s[1] / n, m3 = s[2] / n;
     // A variance below 0 is rounding of a (nearly) constant vector: taken as
     // 0 rather than giving the square root a negative argument.
@@ -303,15 +327,19 @@ int32_t excess_of(const dsp_vec *in, dsp_vec *out) {
     if (n < 1) return put_real(out, -3.0);
     const double *x = in->data;
     double s[1];
-    block_sums<1>(n, [x](int32_t i, double *p) { p[0] += clamp(x[i]); }, s);
+    block_sums<1>(
+        n, [x](int32_t i, double *p) { p[0] += clamp(x[i]); }, s);
     const double m = s[0] / n;
     double q[2];
-    block_sums<2>(n, [x, m](int32_t i, double *p) {
-        const double d = clamp(x[i] - m);
-        const double d2 = d * d;
-        p[0] += d2;
-        p[1] += d2 * d2;
-    }, q);
+    block_sums<2>(
+        n,
+        [x, m](int32_t i, double *p) {
+            const double d = clamp(x[i] - m);
+            const double d2 = d * d;
+            p[0] += d2;
+            p[1] += d2 * d2;
+        },
+        q);
     const double m2 = q[0] / n, m4 = q[1] / n;
     if (m2 * m2 == 0.0) return put_real(out, m4 == 0.0 ? -3.0 : kHuge);
     return put_real(out, m4 / (m2 * m2) - 3.0);
@@ -432,13 +460,9 @@ DSP_API int32_t dsps_pop_var(const dsp_vec *in, dsp_vec *out) { return put_real(
 
 DSP_API int32_t dsps_samp_var(const dsp_vec *in, dsp_vec *out) { return put_real(out, samp_var_of(in)); }
 
-DSP_API int32_t dsps_pop_stddev(const dsp_vec *in, dsp_vec *out) {
-    return put_real(out, std::sqrt(pop_var_of(in)));
-}
+DSP_API int32_t dsps_pop_stddev(const dsp_vec *in, dsp_vec *out) { return put_real(out, std::sqrt(pop_var_of(in))); }
 
-DSP_API int32_t dsps_samp_stddev(const dsp_vec *in, dsp_vec *out) {
-    return put_real(out, std::sqrt(samp_var_of(in)));
-}
+DSP_API int32_t dsps_samp_stddev(const dsp_vec *in, dsp_vec *out) { return put_real(out, std::sqrt(samp_var_of(in))); }
 
 DSP_API int32_t dsps_skew(const dsp_vec *in, dsp_vec *out) {
     if (in->complex) return -1;

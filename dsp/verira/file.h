@@ -2,9 +2,9 @@
 #ifndef VERIRA_FILE_H
 #define VERIRA_FILE_H
 
-#include "base.h"
-
 #include <stdio.h>
+
+#include "base.h"
 
 DSP_BEGIN_DECLS
 

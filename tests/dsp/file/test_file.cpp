@@ -1,9 +1,7 @@
 // Vector files: exact bytes and text of the written forms, bit-exact round
 // trips, every binary header variant forged byte by byte, and malformed input.
-#include "dsp/verira.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cmath>
@@ -14,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "dsp/verira.h"
+#include "support/vec_util.h"
 
 namespace {
 
@@ -67,9 +66,9 @@ std::string bytes(std::initializer_list<int> b) {
 TEST(FileWrite, BinaryExampleIsFortyBytes) {
     Vec v;
     vt::set_real(v, {1, 2}, 0.5);
-    const std::string expect = bytes({0xBE, 0x30, 0x03, 0xEB, 0x08, 0x04, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,
-                                      0, 0, 0, 0, 0, 0, 0, 0x40});
+    const std::string expect =
+        bytes({0xBE, 0x30, 0x03, 0xEB, 0x08, 0x04, 0, 0, 2, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0,
+               0,    0,    0xE0, 0x3F, 0,    0,    0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0x40});
     int32_t rc = -2;
     EXPECT_EQ(written(v, 0, &rc), expect);
     EXPECT_EQ(rc, 0);
@@ -88,8 +87,9 @@ TEST(FileWrite, TextAndDisplayForms) {
               "#DSP ASCII data from libdsp package\n#DSP points = 2\n#DSP complex = 0\n"
               "#DSP type = 8\n#DSP delta = 0.5\n1\n2\n");
     EXPECT_EQ(written(v, 0x101), "1\n2\n");
-    EXPECT_EQ(written(v, 0x201), "#DSP ASCII data from libdsp package\n#DSP points = 2\n#DSP complex = 0\n"
-                                 "#DSP type = 8\n#DSP delta = 0.5\n");
+    EXPECT_EQ(written(v, 0x201),
+              "#DSP ASCII data from libdsp package\n#DSP points = 2\n#DSP complex = 0\n"
+              "#DSP type = 8\n#DSP delta = 0.5\n");
 
     vt::set_cplx(v, {{1, 2}, {-3.5, 0}}, 0.5);
     const std::string text = written(v, 1);
@@ -141,9 +141,21 @@ TEST(FileWrite, OptionsAndStreamErrors) {
 // ---- Round trips --------------------------------------------------------
 
 std::vector<double> awkward_values() {
-    std::vector<double> x = {0.0, -0.0, 1.0, -1.0, 0.1, 1.0 / 3.0, 1e-310, -5e-324, 1.7976931348623157e308,
-                             2.2250738585072014e-308, 123456789012345678.0, 9999.0, 1e100,
-                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    std::vector<double> x = {0.0,
+                             -0.0,
+                             1.0,
+                             -1.0,
+                             0.1,
+                             1.0 / 3.0,
+                             1e-310,
+                             -5e-324,
+                             1.7976931348623157e308,
+                             2.2250738585072014e-308,
+                             123456789012345678.0,
+                             9999.0,
+                             1e100,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
                              std::nan("")};
     std::mt19937_64 g(5);
     for (int i = 0; i < 300; ++i) {
@@ -290,9 +302,9 @@ INSTANTIATE_TEST_SUITE_P(All, HeaderVariant,
                          });
 
 TEST(FileBinary, OppositeOrderOfTheExample) {
-    const std::string be = bytes({0xEB, 0x03, 0x30, 0xBE, 0, 0, 0x04, 0x08, 0, 0, 0, 2, 0, 0, 0, 0,
-                                  0x3F, 0xE0, 0, 0, 0, 0, 0, 0, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0,
-                                  0x40, 0, 0, 0, 0, 0, 0, 0});
+    const std::string be =
+        bytes({0xEB, 0x03, 0x30, 0xBE, 0,    0,    0x04, 0x08, 0, 0, 0, 2, 0,    0, 0, 0, 0x3F, 0xE0, 0, 0,
+               0,    0,    0,    0,    0x3F, 0xF0, 0,    0,    0, 0, 0, 0, 0x40, 0, 0, 0, 0,    0,    0, 0});
     Reader r(be);
     Vec v;
     ASSERT_EQ(r.read(v), 1);
@@ -398,10 +410,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"comments", "# a comment\n#DSP type = 8\n3\n", 1, {3}, 0, 1.0},
         TextCase{"negative_count", "#DSP points = -4\n", 1, {}, 0, 1.0},
         TextCase{"count_beyond_32_bits", "#DSP points = 4294967298\n1\n", -1, {}, 0, 1.0},
-        TextCase{"not_a_number", "1\nabc\n", -1, {1}, 0, 1.0},
-        TextCase{"bad_exponent", "1e+\n", -1, {}, 0, 1.0},
+        TextCase{"not_a_number", "1\nabc\n", -1, {1}, 0, 1.0}, TextCase{"bad_exponent", "1e+\n", -1, {}, 0, 1.0},
         TextCase{"special_values", "inf -Infinity 1e400 -1e-400", 1, {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -0.0}, 0, 1.0},
-        TextCase{"long_comment_line", "#DSP delta = 3 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n9\n", 1, {9}, 0, 3.0}),
+        TextCase{"long_comment_line",
+                 "#DSP delta = 3 "
+                 "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                 "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                 "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n9\n",
+                 1,
+                 {9},
+                 0,
+                 3.0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FileText, DeclaredCountLeavesTheRestForTheNextRead) {

@@ -1,14 +1,14 @@
 // Polynomial evaluation and roots: polynomials built from known roots, with
 // residuals judged relative to the size of the coefficients.
-#include "dsp/verira.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
+
+#include "dsp/verira.h"
+#include "support/vec_util.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ double rel_residual(const std::vector<double> &c, C z) {
 void expect_roots(std::vector<C> found, std::vector<C> expect, double tol) {
     ASSERT_EQ(found.size(), expect.size());
     for (const C &e : expect) {
-        auto best = std::min_element(found.begin(), found.end(),
-                                     [&](C a, C b) { return std::abs(a - e) < std::abs(b - e); });
+        auto best =
+            std::min_element(found.begin(), found.end(), [&](C a, C b) { return std::abs(a - e) < std::abs(b - e); });
         EXPECT_LT(std::abs(*best - e), tol * std::max(1.0, std::abs(e))) << "root " << e << " found " << *best;
         found.erase(best);
     }
@@ -92,22 +92,25 @@ TEST_P(ClosedForm, FindsTheRoots) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ClosedForm,
-    ::testing::Values(
-        ClosedCase{"linear", {3, -2}, {1.5}, false},
-        ClosedCase{"quadratic_real", {2, -3, 1}, {1, 2}, false},
-        ClosedCase{"quadratic_complex", {1, 0, 1}, {{0, 1}, {0, -1}}, true},
-        ClosedCase{"quadratic_zero_root", {0, 0, 2}, {0, 0}, false},
-        ClosedCase{"cubic_leading_zeros", {6, -11, 6, -1, 0, 0}, {1, 2, 3}, false},
-        ClosedCase{"cubic_one_real", from_roots({2, {-1, 3}, {-1, -3}}), {2, {-1, 3}, {-1, -3}}, true},
-        ClosedCase{"cubic_triple", from_roots({1.5, 1.5, 1.5}), {1.5, 1.5, 1.5}, false},
-        ClosedCase{"quartic_real", from_roots({-2, 0.5, 1, 4}), {-2, 0.5, 1, 4}, false},
-        ClosedCase{"quartic_complex", from_roots({{1, 2}, {1, -2}, {-3, 0.5}, {-3, -0.5}}),
-                   {{1, 2}, {1, -2}, {-3, 0.5}, {-3, -0.5}}, true},
-        ClosedCase{"quartic_mixed", from_roots({-1, 3, {0, 1}, {0, -1}}), {-1, 3, {0, 1}, {0, -1}}, true},
-        ClosedCase{"quintic_real", from_roots({-3, -1, 0.5, 2, 5}, 2.0), {-3, -1, 0.5, 2, 5}, false},
-        ClosedCase{"quintic_complex", from_roots({0.7, {1, 1}, {1, -1}, {-2, 3}, {-2, -3}}),
-                   {0.7, {1, 1}, {1, -1}, {-2, 3}, {-2, -3}}, true},
-        ClosedCase{"constant", {5}, {}, false}),
+    ::testing::Values(ClosedCase{"linear", {3, -2}, {1.5}, false},
+                      ClosedCase{"quadratic_real", {2, -3, 1}, {1, 2}, false},
+                      ClosedCase{"quadratic_complex", {1, 0, 1}, {{0, 1}, {0, -1}}, true},
+                      ClosedCase{"quadratic_zero_root", {0, 0, 2}, {0, 0}, false},
+                      ClosedCase{"cubic_leading_zeros", {6, -11, 6, -1, 0, 0}, {1, 2, 3}, false},
+                      ClosedCase{"cubic_one_real", from_roots({2, {-1, 3}, {-1, -3}}), {2, {-1, 3}, {-1, -3}}, true},
+                      ClosedCase{"cubic_triple", from_roots({1.5, 1.5, 1.5}), {1.5, 1.5, 1.5}, false},
+                      ClosedCase{"quartic_real", from_roots({-2, 0.5, 1, 4}), {-2, 0.5, 1, 4}, false},
+                      ClosedCase{"quartic_complex",
+                                 from_roots({{1, 2}, {1, -2}, {-3, 0.5}, {-3, -0.5}}),
+                                 {{1, 2}, {1, -2}, {-3, 0.5}, {-3, -0.5}},
+                                 true},
+                      ClosedCase{"quartic_mixed", from_roots({-1, 3, {0, 1}, {0, -1}}), {-1, 3, {0, 1}, {0, -1}}, true},
+                      ClosedCase{"quintic_real", from_roots({-3, -1, 0.5, 2, 5}, 2.0), {-3, -1, 0.5, 2, 5}, false},
+                      ClosedCase{"quintic_complex",
+                                 from_roots({0.7, {1, 1}, {1, -1}, {-2, 3}, {-2, -3}}),
+                                 {0.7, {1, 1}, {1, -1}, {-2, 3}, {-2, -3}},
+                                 true},
+                      ClosedCase{"constant", {5}, {}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ClosedForm, OrderAndLimits) {
@@ -219,8 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AllCase{"repeated", {2, 2, -1, -1, -1}, 1.0, 1e-4},
                       AllCase{"badly_scaled", {1e-3, 1, 1e3, -2e3}, 1e-200, 1e-9},
                       AllCase{"large_lead", {0.1, -0.2, 7, {2, 5}, {2, -5}}, 1e150, 1e-12},
-                      AllCase{"unit_circle", unit_roots(12), 3.0, 1e-10},
-                      AllCase{"zero_roots", {0, 0, 1}, 1.0, 1e-12},
+                      AllCase{"unit_circle", unit_roots(12), 3.0, 1e-10}, AllCase{"zero_roots", {0, 0, 1}, 1.0, 1e-12},
                       AllCase{"linear", {-7}, 2.0, 1e-15}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -1,8 +1,5 @@
 // Statistics against textbook two-pass formulas, the documented edge values
 // and closed-form least squares.
-#include "dsp/verira.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +7,9 @@
 #include <functional>
 #include <random>
 #include <vector>
+
+#include "dsp/verira.h"
+#include "support/vec_util.h"
 
 namespace {
 
@@ -75,38 +75,27 @@ TEST_P(StatsEdge, GivesDocumentedValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StatsEdge,
-    ::testing::Values(EdgeCase{"pop_var", dsps_pop_var, {1, 2, 3, 4}, 1.25},
-                      EdgeCase{"samp_var", dsps_samp_var, {1, 2, 3, 4}, 1.6666666666666667},
-                      EdgeCase{"pop_var_single", dsps_pop_var, {7}, 0.0},
-                      EdgeCase{"samp_var_single", dsps_samp_var, {7}, 0.0},
-                      EdgeCase{"pop_var_empty", dsps_pop_var, {}, 0.0},
-                      EdgeCase{"samp_stddev", dsps_samp_stddev, {1, 2, 3, 4}, std::sqrt(1.6666666666666667)},
-                      EdgeCase{"pop_stddev", dsps_pop_stddev, {1, 2, 3, 4}, std::sqrt(1.25)},
-                      EdgeCase{"median_even", dsps_median, {3, 1, 2, 10}, 2.5},
-                      EdgeCase{"median_odd", dsps_median, {3, -1, 2, 10, 7}, 3.0},
-                      EdgeCase{"median_empty", dsps_median, {}, 0.0},
-                      EdgeCase{"hmean_zero", dsps_hmean, {1, 0, 2}, 0.0},
-                      EdgeCase{"hmean", dsps_hmean, {1, 2, 4}, 3.0 / 1.75},
-                      EdgeCase{"hmean_opposite", dsps_hmean, {1, -1}, 1e100},
-                      EdgeCase{"hmean_empty", dsps_hmean, {}, 0.0},
-                      EdgeCase{"gmean_negatives", dsps_gmean, {-1, -4}, 2.0},
-                      EdgeCase{"gmean_negative_product", dsps_gmean, {2, -8}, 0.0},
-                      EdgeCase{"gmean_zero", dsps_gmean, {2, 0, 8}, 0.0},
-                      EdgeCase{"gmean", dsps_gmean, {1, 3, 9}, 3.0},
-                      EdgeCase{"sum", dsps_sum, {1, 2, 3.5}, 6.5},
-                      EdgeCase{"mean_empty", dsps_mean, {}, 0.0},
-                      EdgeCase{"min", dsps_min, {3, -2, 5}, -2.0},
-                      EdgeCase{"min_capped", dsps_min, {2e100, 3e100}, 1e100},
-                      EdgeCase{"max", dsps_max, {3, -2, 5}, 5.0},
-                      EdgeCase{"max_capped", dsps_max, {-2e100}, -1e100},
-                      EdgeCase{"max_empty", dsps_max, {}, 0.0},
-                      EdgeCase{"magsq_sum", dsps_magsq_sum, {3, -4, 2e100}, 25.0 + 1e100},
-                      EdgeCase{"rms", dsps_rms, {3, -4}, std::sqrt(12.5)},
-                      EdgeCase{"rms_empty", dsps_rms, {}, 0.0},
-                      EdgeCase{"skew_constant", dsps_skew, {2, 2, 2}, 0.0},
-                      EdgeCase{"skew_empty", dsps_skew, {}, 0.0},
-                      EdgeCase{"excess_equal", dsps_excess, {5, 5}, -3.0},
-                      EdgeCase{"excess_empty", dsps_excess, {}, -3.0}),
+    ::testing::Values(
+        EdgeCase{"pop_var", dsps_pop_var, {1, 2, 3, 4}, 1.25},
+        EdgeCase{"samp_var", dsps_samp_var, {1, 2, 3, 4}, 1.6666666666666667},
+        EdgeCase{"pop_var_single", dsps_pop_var, {7}, 0.0}, EdgeCase{"samp_var_single", dsps_samp_var, {7}, 0.0},
+        EdgeCase{"pop_var_empty", dsps_pop_var, {}, 0.0},
+        EdgeCase{"samp_stddev", dsps_samp_stddev, {1, 2, 3, 4}, std::sqrt(1.6666666666666667)},
+        EdgeCase{"pop_stddev", dsps_pop_stddev, {1, 2, 3, 4}, std::sqrt(1.25)},
+        EdgeCase{"median_even", dsps_median, {3, 1, 2, 10}, 2.5},
+        EdgeCase{"median_odd", dsps_median, {3, -1, 2, 10, 7}, 3.0}, EdgeCase{"median_empty", dsps_median, {}, 0.0},
+        EdgeCase{"hmean_zero", dsps_hmean, {1, 0, 2}, 0.0}, EdgeCase{"hmean", dsps_hmean, {1, 2, 4}, 3.0 / 1.75},
+        EdgeCase{"hmean_opposite", dsps_hmean, {1, -1}, 1e100}, EdgeCase{"hmean_empty", dsps_hmean, {}, 0.0},
+        EdgeCase{"gmean_negatives", dsps_gmean, {-1, -4}, 2.0},
+        EdgeCase{"gmean_negative_product", dsps_gmean, {2, -8}, 0.0},
+        EdgeCase{"gmean_zero", dsps_gmean, {2, 0, 8}, 0.0}, EdgeCase{"gmean", dsps_gmean, {1, 3, 9}, 3.0},
+        EdgeCase{"sum", dsps_sum, {1, 2, 3.5}, 6.5}, EdgeCase{"mean_empty", dsps_mean, {}, 0.0},
+        EdgeCase{"min", dsps_min, {3, -2, 5}, -2.0}, EdgeCase{"min_capped", dsps_min, {2e100, 3e100}, 1e100},
+        EdgeCase{"max", dsps_max, {3, -2, 5}, 5.0}, EdgeCase{"max_capped", dsps_max, {-2e100}, -1e100},
+        EdgeCase{"max_empty", dsps_max, {}, 0.0}, EdgeCase{"magsq_sum", dsps_magsq_sum, {3, -4, 2e100}, 25.0 + 1e100},
+        EdgeCase{"rms", dsps_rms, {3, -4}, std::sqrt(12.5)}, EdgeCase{"rms_empty", dsps_rms, {}, 0.0},
+        EdgeCase{"skew_constant", dsps_skew, {2, 2, 2}, 0.0}, EdgeCase{"skew_empty", dsps_skew, {}, 0.0},
+        EdgeCase{"excess_equal", dsps_excess, {5, 5}, -3.0}, EdgeCase{"excess_empty", dsps_excess, {}, -3.0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Stats, MomentsMatchTwoPassFormulas) {
@@ -125,7 +114,8 @@ TEST(Stats, MomentsMatchTwoPassFormulas) {
         EXPECT_NEAR(one(dsps_excess, x), excess, 1e-7);
         long double s2 = 0;
         for (double v : x) s2 += static_cast<long double>(v) * v;
-        EXPECT_NEAR(one(dsps_rms, x), std::sqrt(static_cast<double>(s2 / n)), 1e-12 * std::sqrt(static_cast<double>(s2 / n)));
+        EXPECT_NEAR(one(dsps_rms, x), std::sqrt(static_cast<double>(s2 / n)),
+                    1e-12 * std::sqrt(static_cast<double>(s2 / n)));
     }
 }
 
@@ -170,7 +160,8 @@ TEST(Stats, ComplexReductions) {
         prod *= v;
     }
     EXPECT_NEAR(std::abs(one_c(dsps_hmean, z) - 4.0 / inv), 0, 1e-14);
-    EXPECT_NEAR(std::abs(one_c(dsps_gmean, z) - std::polar(std::pow(std::abs(prod), 0.25), std::arg(prod) / 4)), 0, 1e-14);
+    EXPECT_NEAR(std::abs(one_c(dsps_gmean, z) - std::polar(std::pow(std::abs(prod), 0.25), std::arg(prod) / 4)), 0,
+                1e-14);
     EXPECT_EQ(one_c(dsps_gmean, {{1, 1}, {0, 0}}), std::complex<double>(0, 0));
     EXPECT_EQ(one_c(dsps_mean, {}), std::complex<double>(0, 0));
 }
@@ -255,20 +246,20 @@ TEST_P(Peak, RefinesLevelAndPosition) {
     EXPECT_NEAR(out->data[1], c.pos, 1e-14);
 }
 
-const double kGauss = 0.6311264; // exp(-a (x - x0)^2) that the two-point estimate inverts
+const double kGauss = 0.6311264;  // exp(-a (x - x0)^2) that the two-point estimate inverts
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Peak,
-    ::testing::Values(PeakCase{"plain_max", {0, 1, 4, 1, 0}, 0x000, 0, 0, 4.0, 2.0},
-                      PeakCase{"plain_min", {3, 1, 4, -1, 0}, 0x2000, 0, 0, -1.0, 3.0},
-                      PeakCase{"given_index_clamped", {3, 1, 4}, 0x1000, 9, 0, 4.0, 2.0},
-                      PeakCase{"parabola_symmetric", {0, 1, 4, 1, 0}, 0x100, 0, 0, 4.0, 2.0},
-                      PeakCase{"parabola_offset", {0, 2, 4, 0}, 0x100, 0, 0, 49.0 / 12.0, 11.0 / 6.0},
-                      PeakCase{"parabola_at_edge", {5, 1, 0}, 0x100, 0, 0, 5.0, 0.0},
-                      PeakCase{"parabola_flat_top", {1, 1, 1}, 0x1100, 1, 0, 1.0, 1.0},
-                      PeakCase{"gauss_nonpositive", {0, 4, -1}, 0x200, 0, -1, 4.0, 1.0},
-                      PeakCase{"empty", {}, 0x100, 0, 0, 0.0, 0.0}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Peak,
+                         ::testing::Values(PeakCase{"plain_max", {0, 1, 4, 1, 0}, 0x000, 0, 0, 4.0, 2.0},
+                                           PeakCase{"plain_min", {3, 1, 4, -1, 0}, 0x2000, 0, 0, -1.0, 3.0},
+                                           PeakCase{"given_index_clamped", {3, 1, 4}, 0x1000, 9, 0, 4.0, 2.0},
+                                           PeakCase{"parabola_symmetric", {0, 1, 4, 1, 0}, 0x100, 0, 0, 4.0, 2.0},
+                                           PeakCase{
+                                               "parabola_offset", {0, 2, 4, 0}, 0x100, 0, 0, 49.0 / 12.0, 11.0 / 6.0},
+                                           PeakCase{"parabola_at_edge", {5, 1, 0}, 0x100, 0, 0, 5.0, 0.0},
+                                           PeakCase{"parabola_flat_top", {1, 1, 1}, 0x1100, 1, 0, 1.0, 1.0},
+                                           PeakCase{"gauss_nonpositive", {0, 4, -1}, 0x200, 0, -1, 4.0, 1.0},
+                                           PeakCase{"empty", {}, 0x100, 0, 0, 0.0, 0.0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Peak, TwoPointEstimateFindsGaussianCentre) {
     for (double x0 : {3.0, 3.25, 3.5, 2.8}) {
