@@ -289,7 +289,10 @@ std::vector<double> convert_lsr(const std::vector<double> &x, double ratio) {
 }
 
 struct Quality {
-    double ripple = 0.0, spur = -400.0, stopband = -1.0;  // stopband < 0: not measured
+    double ripple = 0.0;      // up to the band edge
+    double ripple_in = 0.0;   // up to 7/8 of it
+    double spur = -400.0;
+    double stopband = -1.0;   // < 0: not measured
 };
 
 Quality measure(Convert conv, double ratio) {
@@ -313,10 +316,11 @@ Quality measure(Convert conv, double ratio) {
     for (int i = 1; i <= 16; ++i) {
         const int bin = std::max(2 * kGuard, static_cast<int>(edge_bin * i / 16.0));
         const auto p = tone(static_cast<double>(bin) / kSegment);
-        if (p.empty()) return Quality{1e9, 1e9, -1};
+        if (p.empty()) return Quality{1e9, 1e9, 1e9, -1};
         const double g = 10.0 * std::log10(band_power(p, bin - kGuard, bin + kGuard) / ref);
         gmin = std::min(gmin, g);
         gmax = std::max(gmax, g);
+        if (i == 14) q.ripple_in = gmax - gmin;
         const double s = band_power(p, 0, edge_bin, bin - kGuard, bin + kGuard);
         q.spur = std::max(q.spur, 10.0 * std::log10(std::max(s, 1e-300) / ref));
     }
@@ -328,7 +332,7 @@ Quality measure(Convert conv, double ratio) {
         for (int i = 0; i <= 12; ++i) {
             const double fo = 0.6 + (top - 0.6) * i / 12.0;
             const auto p = tone(std::round(fo * kSegment) / kSegment);
-            if (p.empty()) return Quality{1e9, 1e9, -1};
+            if (p.empty()) return Quality{1e9, 1e9, 1e9, -1};
             worst = std::max(worst, 10.0 * std::log10(std::max(band_power(p, 0, edge_bin), 1e-300) / ref));
         }
         q.stopband = -worst;
@@ -337,17 +341,18 @@ Quality measure(Convert conv, double ratio) {
 }
 
 void print_quality() {
-    std::printf("Quality (same tones for both; ripple dB p-p, spur dBc, stopband dB)\n");
-    std::printf("%-10s | %8s %8s %9s | %8s %8s %9s\n", "ratio", "ours rip", "spur", "stopband", "lsr rip",
-                "spur", "stopband");
+    std::printf("Quality (same tones for both): passband ripple dB p-p up to 0.35 and 0.4 of the output\n"
+                "rate (of the input rate when converting up), worst in-band spur dBc, stopband dB\n");
+    std::printf("%-10s | %7s %7s %7s %8s | %7s %7s %7s %8s\n", "ratio", "ours .35", ".4", "spur", "stopband",
+                "lsr .35", ".4", "spur", "stopband");
     for (int r = 0; r < kRatioCount; ++r) {
         const Quality a = measure(convert_ours, kRatios[r]);
         const Quality b = measure(convert_lsr, kRatios[r]);
         char sa[16] = "-", sb[16] = "-";
         if (a.stopband >= 0) std::snprintf(sa, sizeof sa, "%.1f", a.stopband);
         if (b.stopband >= 0) std::snprintf(sb, sizeof sb, "%.1f", b.stopband);
-        std::printf("%-10s | %8.3f %8.1f %9s | %8.3f %8.1f %9s\n", kRatioNames[r], a.ripple, a.spur, sa, b.ripple,
-                    b.spur, sb);
+        std::printf("%-10s | %7.3f %7.3f %7.1f %8s | %7.3f %7.3f %7.1f %8s\n", kRatioNames[r], a.ripple_in, a.ripple,
+                    a.spur, sa, b.ripple_in, b.ripple, b.spur, sb);
     }
     std::printf("\n");
 }

@@ -122,25 +122,67 @@ const dsp_vec *kind_table(int32_t kind) {
     return t;
 }
 
-// One output: sum of wt[m] x[m] over the S taps (real and imaginary parts
-// alike for complex samples), in four interleaved partial sums so that the
-// additions do not wait on each other.
+// The loops below are inlined into one dispatcher per instruction set, so
+// the same source is compiled for the baseline and, on x86, for AVX2.  They
+// use GCC vector extensions (four doubles, lowered to whatever the target
+// has); every form adds in the same order (no fused multiply-add), so all
+// give the same bits.
+#define DSP_RSMP_INLINE inline __attribute__((always_inline))
+
+typedef double v4d __attribute__((vector_size(32), aligned(8)));
+
+#define DSP_RSMP_LOAD4(v, p) __builtin_memcpy(&(v), (p), sizeof(v4d))
+
+// One output: the sum of w[m] x[m] over the S taps, w[m] = lower[m] or, with
+// a fraction, lower[m] + diff[m] fr.  The sum runs in four partial sums k
+// (taps m = k mod 4; the taps past the last multiple of 4 go to sum 0),
+// combined as (sum 0 + sum 1) + (sum 2 + sum 3), so that the additions do
+// not wait on each other.  Complex samples use the same weights on both
+// parts.
 template <bool Complex>
-inline void dot(const double *wt, const double *x, int32_t s, double *y) {
-    // acc[2k] (and acc[2k + 1], the imaginary part) is partial sum k; the
-    // pairs sit next to each other like the samples they multiply.
-    constexpr int w = Complex ? 2 : 1;
-    double acc[4 * w] = {};
+DSP_RSMP_INLINE void dot(const double *lower, const double *diff, double fr, bool lower_only, const double *x,
+                         int32_t s, double *y) {
+    const v4d frv = v4d{} + fr;
     int32_t m = 0;
-    for (; m + 4 <= s; m += 4) {
-        for (int k = 0; k < 4; ++k) {
-            for (int c = 0; c < w; ++c) acc[k * w + c] += wt[m + k] * x[(m + k) * w + c];
+    if (!Complex) {
+        v4d acc = {}, wv, dv, xv;
+        for (; m + 4 <= s; m += 4) {
+            DSP_RSMP_LOAD4(wv, lower + m);
+            if (!lower_only) {
+                DSP_RSMP_LOAD4(dv, diff + m);
+                wv = wv + dv * frv;
+            }
+            DSP_RSMP_LOAD4(xv, x + m);
+            acc = acc + wv * xv;
         }
+        double a0 = acc[0];
+        for (; m < s; ++m) a0 += (lower_only ? lower[m] : lower[m] + diff[m] * fr) * x[m];
+        y[0] = (a0 + acc[1]) + (acc[2] + acc[3]);
+    } else {
+        // lo: (re, im) of sums 0 and 1; hi: of sums 2 and 3.
+        v4d lo = {}, hi = {}, wv, dv, xa, xb;
+        for (; m + 4 <= s; m += 4) {
+            DSP_RSMP_LOAD4(wv, lower + m);
+            if (!lower_only) {
+                DSP_RSMP_LOAD4(dv, diff + m);
+                wv = wv + dv * frv;
+            }
+            const v4d w01 = {wv[0], wv[0], wv[1], wv[1]};
+            const v4d w23 = {wv[2], wv[2], wv[3], wv[3]};
+            DSP_RSMP_LOAD4(xa, x + 2 * m);
+            DSP_RSMP_LOAD4(xb, x + 2 * m + 4);
+            lo = lo + w01 * xa;
+            hi = hi + w23 * xb;
+        }
+        double re = lo[0], im = lo[1];
+        for (; m < s; ++m) {
+            const double wm = lower_only ? lower[m] : lower[m] + diff[m] * fr;
+            re += wm * x[2 * m];
+            im += wm * x[2 * m + 1];
+        }
+        y[0] = (re + lo[2]) + (hi[0] + hi[2]);
+        y[1] = (im + lo[3]) + (hi[1] + hi[3]);
     }
-    for (; m < s; ++m) {
-        for (int c = 0; c < w; ++c) acc[c] += wt[m] * x[m * w + c];
-    }
-    for (int c = 0; c < w; ++c) y[c] = (acc[c] + acc[w + c]) + (acc[2 * w + c] + acc[3 * w + c]);
 }
 
 struct Run {
@@ -153,7 +195,7 @@ struct Run {
     const double *head;    // history followed by the first inputs
     const double *x;       // the block
     double last;           // largest window start inside the block: N - S
-    double *wt;            // S weights
+    double *wt;            // S weights gathered from the table
 };
 
 // Produces up to `want` outputs into y, advancing (t, j); returns the count.
@@ -161,7 +203,7 @@ struct Run {
 // mode 0 (or when u is whole) the value at the lower phase q = floor(u), in
 // mode 1 lower + (upper - lower) (u - q).
 template <bool Complex>
-int32_t run(const Run &r, double &t, double &j, int32_t want, double *y) {
+DSP_RSMP_INLINE int32_t run_body(const Run &r, double &t, double &j, int32_t want, double *y) {
     constexpr int w = Complex ? 2 : 1;
     const double pd = static_cast<double>(r.p);
     const int32_t s = r.s;
@@ -178,26 +220,41 @@ int32_t run(const Run &r, double &t, double &j, int32_t want, double *y) {
         const double q = std::floor(u);
         const double fr = u - q;
         const bool lower_only = r.mode == 0 || fr == 0.0;
-        const double *wt = r.wt;
+        double *out = y + static_cast<std::size_t>(i) * w;
         if (r.phases) {
             const double *lower = r.phases + static_cast<std::size_t>(q) * 2 * s;
-            if (lower_only) {
-                wt = lower;
-            } else {
-                const double *diff = lower + s;
-                for (int32_t m = 0; m < s; ++m) r.wt[m] = lower[m] + diff[m] * fr;
-            }
+            dot<Complex>(lower, lower + s, fr, lower_only, x, s, out);
         } else {
+            // Gathered weights: the same values the phase-major form computes.
             const double *k = r.table + static_cast<std::size_t>(q);
             for (int32_t m = 0; m < s; ++m) {
                 const double *km = k + static_cast<std::size_t>(m) * r.p;
                 r.wt[m] = lower_only ? km[0] : km[0] + (km[1] - km[0]) * fr;
             }
+            dot<Complex>(r.wt, r.wt, 0.0, true, x, s, out);
         }
-        dot<Complex>(wt, x, s, y + static_cast<std::size_t>(i) * w);
         t += r.step;
     }
     return i;
+}
+
+int32_t run_base(const Run &r, double &t, double &j, int32_t want, double *y, bool complex) {
+    return complex ? run_body<true>(r, t, j, want, y) : run_body<false>(r, t, j, want, y);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) int32_t run_avx2(const Run &r, double &t, double &j, int32_t want, double *y,
+                                                 bool complex) {
+    return complex ? run_body<true>(r, t, j, want, y) : run_body<false>(r, t, j, want, y);
+}
+const bool g_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+int32_t run(const Run &r, double &t, double &j, int32_t want, double *y, bool complex) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_avx2) return run_avx2(r, t, j, want, y, complex);
+#endif
+    return run_base(r, t, j, want, y, complex);
 }
 
 // Scratch for the history-plus-block head and the S weights: on the stack
@@ -271,7 +328,7 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
     const Run r{table->data + 1, phases, p, s, mode, step, head.data, in->data,
                 static_cast<double>(nin) - static_cast<double>(s), head.data + head_doubles};
     double j = -static_cast<double>(s);
-    const int32_t made = cplx ? run<true>(r, t, j, want, so.dst->data) : run<false>(r, t, j, want, so.dst->data);
+    const int32_t made = run(r, t, j, want, so.dst->data, cplx != 0);
     so.dst->points = made;
 
     if (hist) {
