@@ -199,7 +199,11 @@ void convolve_base(double *y, const double *s, int64_t count, const Taps &t, int
 __attribute__((target("avx2"))) void convolve_avx2(double *y, const double *s, int64_t count, const Taps &t, int w) {
     convolve_body<8>(y, s, count, t, w);
 }
-const bool g_avx2 = __builtin_cpu_supports("avx2");
+bool detect_avx2() {
+    __builtin_cpu_init();  // may run before the runtime's own constructors
+    return __builtin_cpu_supports("avx2");
+}
+const bool g_avx2 = detect_avx2();
 #endif
 
 void convolve(double *y, const double *s, int64_t count, const Taps &t, int w) {
@@ -219,11 +223,11 @@ double *convolve_head(double *y, const double *x, int32_t head, const dsp_vec *h
     const std::size_t doubles = keep + static_cast<std::size_t>(head) * w;
     double *join = join_buffer(doubles > 0 ? doubles : 1);
     if (!join) return nullptr;
-    if (hist)
+    if (hist && keep > 0)
         std::memcpy(join, hist->data, keep * sizeof(double));
     else
         std::memset(join, 0, keep * sizeof(double));
-    std::memcpy(join + keep, x, static_cast<std::size_t>(head) * w * sizeof(double));
+    if (head > 0) std::memcpy(join + keep, x, static_cast<std::size_t>(head) * w * sizeof(double));
     convolve(y, join + keep, head, t, w);
     return join;
 }
