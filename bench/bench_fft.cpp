@@ -9,7 +9,8 @@
 //   real FFT 2^10 .. 2^20     forward, input restored before each call
 //   DFT 1000 .. 100000        forward, input restored before each call
 //
-// Times in the table are per transform.  --isa=scalar|sse2|avx2 picks the
+// Times in the table are per transform, the fastest of the repetitions
+// (e.g. --benchmark_repetitions=5).  --isa=scalar|sse2|avx2 picks the
 // butterfly instruction set (default: the best this processor has).
 #include "dsp/transform/fft.h"
 #include "dsp/verira.h"
@@ -165,7 +166,8 @@ BENCHMARK(BM_dsp_dft)->Apply([](auto *b) { for (auto n : kDftSizes) b->Arg(n); }
 BENCHMARK(BM_fftw_measure_dft)->Apply([](auto *b) { for (auto n : kDftSizes) b->Arg(n); });
 BENCHMARK(BM_fftw_estimate_dft)->Apply([](auto *b) { for (auto n : kDftSizes) b->Arg(n); });
 
-// Collects the time per iteration of every run for the ratio table.
+// Collects the time per iteration of every run for the ratio table (the
+// fastest repetition of each, which is the least disturbed by other load).
 class Collector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, std::map<int64_t, double>> ns;  // family -> size -> ns/iteration
@@ -178,9 +180,11 @@ public:
             if (slash == std::string::npos) continue;
             const std::string fam = name.substr(0, slash);
             const int64_t size = std::stoll(name.substr(slash + 1));
-            ns[fam][size] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3
-                                                        : r.time_unit == benchmark::kMillisecond ? 1e6
-                                                                                                 : 1.0);
+            const double t = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3
+                                                         : r.time_unit == benchmark::kMillisecond ? 1e6
+                                                                                                  : 1.0);
+            auto it = ns[fam].find(size);
+            if (it == ns[fam].end() || t < it->second) ns[fam][size] = t;
         }
     }
 };

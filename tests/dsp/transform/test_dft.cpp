@@ -129,6 +129,33 @@ TEST(Dft, CachedLengthAllocatesNothing) {
     dsp_lib_realloc(nullptr, nullptr);
 }
 
+// Fails every growth to 512 doubles or more (releasing what it replaces).
+int fail_big(dsp_vec *v) {
+    const int need = v->complex ? 2 * v->points : v->points;
+    if (v->capacity > 0) free(v->data);
+    v->data = need >= 512 ? nullptr : static_cast<double *>(malloc(sizeof(double) * need));
+    return 0;
+}
+
+// A rebuild that fails half way (chirp made, kernel not) must not leave a
+// cache that claims the old length.
+TEST(Dft, FailedRebuildIsNotReused) {
+    const auto x37 = tref::random_cplx(37, 1), x100 = tref::random_cplx(100, 2);
+    EXPECT_LT(tref::rel_err(dft_of(x37, 0), tref::naive_dft(x37, false)), 1e-13);
+    dsp_lib_alloc(fail_big, nullptr);
+    {
+        vt::Vec v;
+        vt::set_cplx(v, x100, 0.5);
+        EXPECT_EQ(dspi_dft(v, 0), -1);  // the kernel of length 256 cannot be made
+        EXPECT_EQ(vt::cplx_of(v), x100);
+        EXPECT_EQ(v->delta, 0.5);
+    }
+    dsp_lib_alloc(nullptr, nullptr);
+    EXPECT_LT(tref::rel_err(dft_of(x37, 0), tref::naive_dft(x37, false)), 1e-13);
+    EXPECT_LT(tref::rel_err(dft_of(x100, 0), tref::naive_dft(x100, false)), 1e-13);
+    ASSERT_EQ(dsp_free_internal(), 0);  // scratch made under the hook goes now
+}
+
 // ---- Real DFTs -----------------------------------------------------------
 
 TEST(Rdft, BinCountsAndInverse) {
