@@ -229,6 +229,8 @@ DSP_API int32_t dsph_rsmp_state_alloc(const dsph_rsmp_coef *c, dsph_rsmp_state *
     if (s->stage_count != c->stages) {
         release_stages(s);
         if (c->stages > 0) {
+            // A hand-filled stage count could overflow the byte size.
+            if (static_cast<uint64_t>(c->stages) > SIZE_MAX / sizeof(dsp_vec)) return -1;
             const std::size_t bytes = static_cast<std::size_t>(c->stages) * sizeof(dsp_vec);
             s->stage_fir = static_cast<dsp_vec *>(dsp::raw_alloc(bytes));
             s->stage_deci = static_cast<dsp_vec *>(dsp::raw_alloc(bytes));

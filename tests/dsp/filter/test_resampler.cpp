@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -511,6 +512,52 @@ TEST(RsmpConvert, InvalidKernelFailsWithItsCode) {
     EXPECT_EQ(dsph_rsmp(in, out, nullptr, &c, &s), -1);
     EXPECT_EQ(dsph_rsmp(in, out, nullptr, &c, nullptr), -1);
     EXPECT_EQ(dsph_rsmp(in, out, nullptr, nullptr, nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Hooks that count record growth and allocate like the standard allocator.
+int g_grows = 0;
+int count_alloc(dsp_vec *v) {
+    ++g_grows;
+    if (v->capacity > 0) std::free(v->data);
+    const size_t need = static_cast<size_t>(v->points) * (v->complex ? 2 : 1);
+    v->data = static_cast<double *>(std::malloc((need ? need : 1) * sizeof(double)));
+    return 0;
+}
+int count_realloc(dsp_vec *v, int32_t, int32_t) {
+    ++g_grows;
+    const size_t need = static_cast<size_t>(v->points) * (v->complex ? 2 : 1);
+    v->data = static_cast<double *>(std::realloc(v->capacity > 0 ? v->data : nullptr, (need ? need : 1) * sizeof(double)));
+    return 0;
+}
+
+TEST(RsmpConvert, SteadyStreamStopsGrowing) {
+    Coef c;
+    ready(&c, 3.0);
+    State s;
+    ASSERT_EQ(dsph_rsmp_state_reset(&c, &s), 0);
+    Vec blk, out, work;
+    const auto x = noise(512 * 30, 15);
+    std::vector<std::complex<double>> z(x.size());
+    for (size_t i = 0; i < x.size(); ++i) z[i] = {x[i], -x[i]};
+    dsp_alloc_hook old_alloc = nullptr;
+    dsp_realloc_hook old_realloc = nullptr;
+    dsp_lib_alloc(count_alloc, &old_alloc);
+    dsp_lib_realloc(count_realloc, &old_realloc);
+    int late = 0;
+    for (int b = 0; b < 30; ++b) {
+        vt::set_cplx(blk, std::vector<std::complex<double>>(z.begin() + 512 * b, z.begin() + 512 * (b + 1)));
+        if (b == 10) g_grows = 0;
+        out->points = 512 / 3 + 1;
+        ASSERT_EQ(dsph_rsmp(blk, out, work, &c, &s), 0);
+        if (b >= 10) late = g_grows;
+    }
+    dsp_lib_alloc(old_alloc, nullptr);
+    dsp_lib_realloc(old_realloc, nullptr);
+    EXPECT_EQ(late, 0);
 }
 
 }  // namespace
