@@ -61,25 +61,43 @@ void real_bfly(double *x, std::size_t L, const double *tw, std::size_t n) {
 }
 
 // Depth-first decimation in time on bit-reversed input: the half and the two
-// quarters first, then the block's butterfly.
-template <int S>
-void real_dit(double *x, std::size_t L, const double *tw, std::size_t n) {
-    if (L < 2) return;
-    if (L == 2) {
+// quarters first, then the block's butterfly.  Blocks of up to 32 values
+// are unrolled at compile time.
+template <std::size_t L>
+inline void real_leaf(double *x, const double *tw, std::size_t n) {
+    if constexpr (L == 2) {
         const double a = x[0];
-        x[0] = a + x[S];
-        x[S] = a - x[S];
-        return;
+        x[0] = a + x[1];
+        x[1] = a - x[1];
+    } else if constexpr (L >= 4) {
+        real_leaf<L / 2>(x, tw, n);
+        real_leaf<L / 4>(x + L / 2, tw, n);
+        real_leaf<L / 4>(x + 3 * L / 4, tw, n);
+        real_bfly<1>(x, L, tw, n);
     }
-    real_dit<S>(x, L / 2, tw, n);
-    real_dit<S>(x + S * (L / 2), L / 4, tw, n);
-    real_dit<S>(x + S * (3 * L / 4), L / 4, tw, n);
-    real_bfly<S>(x, L, tw, n);
+}
+
+void real_dit(double *x, std::size_t L, const double *tw, std::size_t n) {
+    switch (L) {
+        case 1: return;
+        case 2: real_leaf<2>(x, tw, n); return;
+        case 4: real_leaf<4>(x, tw, n); return;
+        case 8: real_leaf<8>(x, tw, n); return;
+        case 16: real_leaf<16>(x, tw, n); return;
+        case 32: real_leaf<32>(x, tw, n); return;
+        default: break;
+    }
+    real_dit(x, L / 2, tw, n);
+    real_dit(x + L / 2, L / 4, tw, n);
+    real_dit(x + 3 * L / 4, L / 4, tw, n);
+    real_bfly<1>(x, L, tw, n);
 }
 
 // The real kernel on a real record of n >= 4 points: scaled permutation,
-// widening, the real stages on the real parts, and the halfcomplex result
-// unpacked into n/2 + 1 complex bins.
+// the real stages on the n contiguous values (halfcomplex result: re 0 ..
+// re n/2, then im n/2-1 .. im 1), then widening to n/2 + 1 complex bins.
+// The values and every operation on them are those of running the stages
+// on the real parts of the widened record; only the layout differs.
 int32_t real_kernel(dsp_vec *v, std::size_t n) {
     const double *tw = dsp::twiddle_table(n);
     const int32_t *sw = nullptr, *fx = nullptr;
@@ -87,14 +105,22 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
     if (!tw || !dsp::bitrev_tables(m, &sw, &fx)) return -1;
     if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
     dsp::bitrev_permute_scale(v->data, 1, m, sw, fx, 1.0 / static_cast<double>(n));
-    if (dspi_rtoc(v) < 0) return -1;
+    real_dit(v->data, n, tw, n);
+    v->complex = 1;  // room for n complex samples, contents kept
+    if (dsp_realloc(v, static_cast<int32_t>(n), 0) < 0) return -1;
     double *x = v->data;
-    real_dit<2>(x, n, tw, n);
-    // Value i now sits at double 2i: re k at 2k (already in place), im k at
-    // 2(n - k), moved into the free odd slot 2k + 1.
-    x[1] = 0.0;
-    for (std::size_t k = 1; k < n / 2; ++k) x[2 * k + 1] = x[2 * (n - k)];
+    // The imaginary parts go to the top quarter first (beyond the n + 2
+    // doubles of the result); then bins are written from the top down, each
+    // at 2k >= k, so no value is overwritten before it is read.
+    double *im = x + 3 * (n / 2);
+    for (std::size_t k = 1; k < n / 2; ++k) im[k] = x[n - k];
+    x[n] = x[n / 2];
     x[n + 1] = 0.0;
+    for (std::size_t k = n / 2 - 1; k >= 1; --k) {
+        x[2 * k] = x[k];
+        x[2 * k + 1] = im[k];
+    }
+    x[1] = 0.0;
     v->points = static_cast<int32_t>(n / 2 + 1);
     return 0;
 }
