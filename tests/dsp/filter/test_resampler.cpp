@@ -3,6 +3,7 @@
 // against the analytic one, streaming in blocks and state reuse.
 #include "dsp/verira.h"
 #include "support/vec_util.h"
+#include "test_rsmp_util.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 namespace {
 
+using rsmpt::noise;
 using vt::Vec;
 
 // Owned coefficient and state objects for a test.
@@ -36,14 +38,6 @@ struct State {
 void ready(dsph_rsmp_coef *c, double ratio, int force = 0) {
     ASSERT_EQ(dsph_rsmp_coef_alloc(c, 0), 0);
     ASSERT_EQ(dsph_rsmp_coef_setup(c, ratio, force, 0), 0);
-}
-
-std::vector<double> noise(int n, unsigned seed) {
-    std::mt19937 g(seed);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (auto &v : x) v = d(g);
-    return x;
 }
 
 // ---- Ratio split ----------------------------------------------------------
@@ -380,19 +374,6 @@ struct BlockCase {
 
 class RsmpBlocks : public ::testing::TestWithParam<BlockCase> {};
 
-std::vector<int> plan_of(int which, int total) {
-    std::vector<int> plan;
-    std::mt19937 g(17);
-    std::uniform_int_distribution<int> d(0, 90);
-    for (int at = 0; at < total;) {
-        int len = which == 0 ? 1 : which == 1 ? 7 : which == 2 ? 992 : d(g);
-        len = std::min(len, total - at);
-        plan.push_back(len);
-        at += len;
-    }
-    return plan;
-}
-
 TEST_P(RsmpBlocks, BlocksEqualOneCall) {
     const BlockCase &bc = GetParam();
     Coef c;
@@ -415,7 +396,7 @@ TEST_P(RsmpBlocks, BlocksEqualOneCall) {
         Vec blk, out, work;
         std::vector<std::complex<double>> got;
         int at = 0;
-        for (int len : plan_of(which, total)) {
+        for (int len : rsmpt::block_plan(which, total, 90)) {
             ASSERT_EQ(dspu_subvec(whole, blk, at, len), 0);
             at += len;
             out->points = static_cast<int>(len / bc.ratio) + 1;

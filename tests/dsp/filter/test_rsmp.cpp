@@ -2,6 +2,7 @@
 // counts and timing, streaming in blocks, and the failure cases.
 #include "dsp/verira.h"
 #include "support/vec_util.h"
+#include "test_rsmp_util.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,14 @@
 
 namespace {
 
+using rsmpt::block_plan;
+using rsmpt::cnoise;
+using rsmpt::noise;
 using vt::Vec;
 
 void make_table(dsp_vec *tab, int kind, int points) {
     tab->points = points;
     ASSERT_EQ(dspc_rsmp(tab, kind), 0);
-}
-
-std::vector<double> noise(int n, unsigned seed) {
-    std::mt19937 g(seed);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (auto &v : x) v = d(g);
-    return x;
-}
-
-std::vector<std::complex<double>> cnoise(int n, unsigned seed) {
-    const auto re = noise(n, seed);
-    const auto im = noise(n, seed + 1);
-    std::vector<std::complex<double>> x(n);
-    for (int i = 0; i < n; ++i) x[i] = {re[i], im[i]};
-    return x;
 }
 
 TEST(RsmpImpulse, EqualsTabulatedKernel) {
@@ -139,23 +127,6 @@ struct SplitCase {
 
 class RsmpSplit : public ::testing::TestWithParam<SplitCase> {};
 
-std::vector<int> block_plan(int which, int total) {
-    std::vector<int> plan;
-    if (which < 3) {
-        const int len = which == 0 ? 1 : (which == 1 ? 7 : 992);
-        for (int at = 0; at < total; at += len) plan.push_back(std::min(len, total - at));
-    } else {
-        std::mt19937 g(11);
-        std::uniform_int_distribution<int> d(0, 60);
-        for (int at = 0; at < total;) {
-            const int len = std::min(d(g), total - at);
-            plan.push_back(len);
-            at += len;
-        }
-    }
-    return plan;
-}
-
 TEST_P(RsmpSplit, BlocksEqualOneCall) {
     const SplitCase &sc = GetParam();
     Vec tab;
@@ -176,7 +147,7 @@ TEST_P(RsmpSplit, BlocksEqualOneCall) {
         Vec hist, blk, out;
         std::vector<std::complex<double>> got;
         int at = 0;
-        for (int len : block_plan(which, total)) {
+        for (int len : block_plan(which, total, 60)) {
             ASSERT_EQ(dspu_subvec(whole, blk, at, len), 0);
             at += len;
             out->points = static_cast<int>(len / sc.step) + 2;
