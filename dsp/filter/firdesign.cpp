@@ -70,6 +70,13 @@ const double kSmooth7[] = {0.3635819, 0.4891775, 0.1365995, 0.0106411};
 const double kSmooth9[] = {0.3232153788984078, 0.47149214396487166, 0.1755341299514293, 0.028496990099716707,
                            0.0012613570855745683};
 
+// sinh(s) e^(-c): the shapes of kinds 4 and 9 are rescaled to unit sum, so
+// for shapes whose sinh would overflow (long filters with the default x)
+// the common factor e^(-c), c = x, is taken out first.  c = 0 leaves the
+// plain sinh.
+constexpr double kSinhLimit = 700.0;
+double scaled_sinh(double s, double c) { return c == 0.0 ? std::sinh(s) : 0.5 * (std::exp(s - c) - std::exp(-s - c)); }
+
 double smooth_default_x(int32_t taps) {
     switch (taps) {
         case 3: return 6.321022275;
@@ -94,9 +101,10 @@ void smoothing(double *h, int32_t taps, double x) {
         return;
     }
     const double shape = x != 0.0 ? std::fabs(x) : smooth_default_x(taps);
+    const double c = shape > kSinhLimit ? shape : 0.0;
     for (int32_t n = 0; n < taps; ++n) {
         const double r = 2.0 * position(n, taps) / (taps + 1);
-        h[n] = std::sinh(shape * std::sqrt(1.0 - r * r));
+        h[n] = scaled_sinh(shape * std::sqrt(1.0 - r * r), c);
     }
     unit_sum(h, taps);
 }
@@ -117,17 +125,19 @@ double sinhc_default_x(int32_t taps) {
 void sinhc_shape(double *h, int32_t taps, double x) {
     if (x == 0.0) x = sinhc_default_x(taps);
     const double scale = 2.0 * std::sqrt(x * x + kPi * kPi) / (taps + 1);
+    const double c = std::fabs(x) > kSinhLimit ? std::fabs(x) : 0.0;
+    const double factor = std::exp(-c);  // e^(-c) for the other branches
     for (int32_t n = 0; n < taps; ++n) {
         const double v = scale * position(n, taps);
         const double q = x * x - v * v;
         if (q > 0.0) {
             const double s = std::sqrt(q);
-            h[n] = std::sinh(s) / s;
+            h[n] = scaled_sinh(s, c) / s;
         } else if (q < 0.0) {
             const double r = std::sqrt(-q);
-            h[n] = std::sin(r) / r;
+            h[n] = factor * (std::sin(r) / r);
         } else {
-            h[n] = 1.0;
+            h[n] = factor;
         }
     }
     unit_sum(h, taps);

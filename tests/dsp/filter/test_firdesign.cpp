@@ -2,6 +2,7 @@
 // designs; the fixed half filters' passbands and stopbands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -151,6 +152,17 @@ TEST(FirDesign, DelayedLowPassIsSymmetricAboutTheDelay) {
     const auto h = design(21, 5, 0.2, 0.5);
     for (int k = 0; k < 10; ++k) EXPECT_NEAR(h[11 + k], h[10 - k], 1e-15);
     EXPECT_NEAR(sum(h), 1.0, 1e-15);
+}
+
+// Long filters with the default shape would overflow sinh: they stay
+// finite, positive and of unit sum, peaked at the centre.
+TEST(FirDesign, LongSinhShapesStayFinite) {
+    for (int kind : {4, 9}) {
+        const auto h = design(601, kind, 0.0);
+        for (double v : h) ASSERT_TRUE(std::isfinite(v) && v >= 0.0) << kind;
+        EXPECT_NEAR(sum(h), 1.0, 1e-12);
+        EXPECT_EQ(*std::max_element(h.begin(), h.end()), h[300]);
+    }
 }
 
 TEST(FirDesign, SinhcShapeZerosJustOutsideTheEnds) {
