@@ -11,25 +11,35 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
-// The jump d brought into [-pi, pi] (values already inside stay as they are).
-double fold(double d) {
-    if (!(d > kPi || d < -kPi)) return d;
+// x unwrapped against the reference r: a jump x - r outside [-pi, pi] is
+// folded into it and the result is r plus the folded jump; a sample whose
+// jump is already inside stays exactly as it is.
+double unwrap_one(double x, double r) {
+    const double d = x - r;
+    if (!(d > kPi || d < -kPi)) return x;
     double f = std::fmod(d, kTwoPi);
     if (f > kPi)
         f -= kTwoPi;
     else if (f < -kPi)
         f += kTwoPi;
-    return f;
+    return r + f;
 }
 
 // Unwraps x[0 .. n-1] in place against the mean of the last m outputs (of
 // all outputs so far while fewer than m exist; 0 for the first sample).
+// m = 1 uses the previous output itself rather than a running sum, whose
+// rounding would drift along a long record.
 void unwrap_against_mean(double *x, int32_t n, int32_t m) {
+    if (m == 1) {
+        double prev = 0.0;
+        for (int32_t i = 0; i < n; ++i) prev = x[i] = unwrap_one(x[i], prev);
+        return;
+    }
     double sum = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t have = i < m ? i : m;
         const double ref = have > 0 ? sum / have : 0.0;
-        x[i] = ref + fold(x[i] - ref);
+        x[i] = unwrap_one(x[i], ref);
         sum += x[i];
         if (i >= m) sum -= x[i - m];
     }
@@ -90,7 +100,7 @@ DSP_API int32_t dspi_unwrap_wnd(dsp_vec *v, int32_t m) {
     const int32_t n = dsp::count_of(v);
     double *x = v->data;
     if (m == 0) {
-        for (int32_t i = 0; i < n; ++i) x[i] = fold(x[i]);
+        for (int32_t i = 0; i < n; ++i) x[i] = unwrap_one(x[i], 0.0);
         return 0;
     }
     unwrap_against_mean(x, n, m);

@@ -307,6 +307,40 @@ TEST(Elementwise, UnwrapRestoresAWrappedRamp) {
     }
 }
 
+// The plain unwrap folds each jump against the previous output itself, so
+// it agrees bit for bit with a direct loop, also on a long walk that has
+// gathered many turns (a running sum of outputs would drift by rounding).
+TEST(Elementwise, UnwrapFollowsThePreviousOutputExactly) {
+    std::vector<double> x;
+    double phase = 0.0;
+    for (int i = 0; i < 4000; ++i) {
+        phase += 2.9 + 0.37 * std::sin(0.013 * i * i);
+        x.push_back(std::remainder(phase, 2 * kPi) + 1e-3 * (i % 7));
+    }
+    std::vector<double> want(x.size());
+    double p = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        double d = x[i] - p;
+        if (d > kPi || d < -kPi) {
+            d = std::fmod(d, 2 * kPi);
+            if (d > kPi)
+                d -= 2 * kPi;
+            else if (d < -kPi)
+                d += 2 * kPi;
+            want[i] = p + d;
+        } else {
+            want[i] = x[i];
+        }
+        p = want[i];
+    }
+    for (int32_t (*op)(dsp_vec *) : {dspi_unwrap, +[](dsp_vec *v) { return dspi_unwrap_wnd(v, 1); }}) {
+        Vec v;
+        vt::set_real(v, x);
+        ASSERT_EQ(op(v), 0);
+        for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(v->data[i], want[i]) << "i " << i;
+    }
+}
+
 // Empty records succeed and stay as they are, even for members that would
 // change the kind.
 TEST(Elementwise, EmptyRecordsAreLeftAlone) {
