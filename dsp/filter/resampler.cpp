@@ -3,6 +3,7 @@
 // streams, and a state object per stream holding every filter, kernel and
 // decimator history between blocks.
 #include "dsp/filter/history.h"
+#include "dsp/filter/resampler_halve.h"
 
 #include <cmath>
 #include <cstring>
@@ -91,12 +92,11 @@ int32_t convert(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_
     int32_t rc = dsph_rsmp_state_alloc(c, s, in->complex);
     if (rc < 0) return rc;
 
-    // Octave stages: low-pass, keep every second sample.
+    // Octave stages: low-pass, keep every second sample (one pass computing
+    // only the kept samples).
     const dsp_vec *current = in;
     for (int32_t i = 0; i < c->stages; ++i) {
-        rc = dspd_sfir(current, work, &c->lowpass, c->lowpass_odd, 0, &s->stage_fir[i]);
-        if (rc < 0) return rc;
-        rc = dspd_deci(work, out, 2, &s->stage_deci[i]);
+        rc = dsp::halve(current, out, work, &c->lowpass, c->lowpass_odd, &s->stage_fir[i], &s->stage_deci[i]);
         if (rc < 0) return rc;
         current = out;
     }
@@ -113,9 +113,7 @@ int32_t convert(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_
         out->points = kernel_request(phase, requested, pending < 0 ? 0 : pending, work->points, step);
         rc = dspd_rsmp(work, out, c->kernel_mode, &c->kernel, step, &s->kernel_hist);
         if (rc < 0) return rc;
-        rc = dspd_sfir(out, work, &c->lowpass, c->lowpass_odd, 0, &s->lowpass_hist);
-        if (rc < 0) return rc;
-        rc = dspd_deci(work, out, 2, &s->deci_hist);
+        rc = dsp::halve(out, out, work, &c->lowpass, c->lowpass_odd, &s->lowpass_hist, &s->deci_hist);
         if (rc < 0) return rc;
         if (has_state && (rc = drop_pending(out, &s->fraction_pending)) < 0) return rc;
     } else if (c->stages < 1) {
