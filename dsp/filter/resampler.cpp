@@ -66,20 +66,13 @@ int32_t drop_pending(dsp_vec *v, int32_t *pending) {
     return dspu_subvec(v, v, k, n - k);
 }
 
-// Phase of a decimator history, rounded like the decimator reads it.
-int32_t phase_of(const dsp_vec *h) {
-    if (h->points < 1) return 0;
-    const double v = h->data[0] + 0.5;
-    if (!(v >= 1.0)) return 0;
-    return v < 2147483647.0 ? static_cast<int32_t>(v) : INT32_MAX;
-}
-
 // Kernel outputs to ask for: enough to leave `requested` samples after the
 // final halving and the start-up drop, computed in 64 bits and capped by
 // what a block of n inputs can give at this step (which changes nothing but
 // keeps the output's growth bounded).
-int32_t kernel_request(int32_t phase, int32_t requested, int32_t pending, int32_t n, double step) {
-    int64_t want = static_cast<int64_t>(phase) + 2 * (static_cast<int64_t>(requested) + pending) - 1;
+int32_t kernel_request(int64_t phase, int32_t requested, int32_t pending, int32_t n, double step) {
+    if (phase > INT32_MAX) phase = INT32_MAX;  // the request saturates below anyway
+    int64_t want = phase + 2 * (static_cast<int64_t>(requested) + pending) - 1;
     if (want < 0) want = 0;
     const double most = step > 0.0 ? (static_cast<double>(n) + 1.0) / step + 2.0 : 0.0;
     if (step > 0.0 && most < static_cast<double>(want)) want = static_cast<int64_t>(most);
@@ -105,7 +98,7 @@ int32_t convert(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_
     const bool fraction = !skips_fraction(c);
     if (fraction) {
         // Equaliser, kernel at twice the output rate, low-pass, halving.
-        const int32_t phase = phase_of(&s->deci_hist);
+        const int64_t phase = dsp::decimator_phase(&s->deci_hist);
         const int32_t pending = has_state ? s->fraction_pending : 0;
         rc = dspd_sfir(current, work, &c->equalizer, c->equalizer_odd, 0, &s->equalizer_hist);
         if (rc < 0) return rc;

@@ -16,15 +16,6 @@ namespace {
 
 constexpr int32_t kMaxTaps = 60;
 
-// The phase of a decimator history: value + 0.5 converted toward zero;
-// negative or NaN values count as 0.
-int64_t stored_phase(const dsp_vec *hist) {
-    const double v = hist->data[0] + 0.5;
-    if (!(v >= 1.0)) return 0;
-    if (v >= 9.0e18) return INT64_MAX;
-    return static_cast<int64_t>(v);
-}
-
 #define DSP_HALVE_INLINE inline __attribute__((always_inline))
 
 typedef double v4d __attribute__((vector_size(32), aligned(8)));
@@ -102,6 +93,14 @@ int32_t two_step(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsp_vec *
 
 namespace dsp {
 
+int64_t decimator_phase(const dsp_vec *hist) {
+    if (hist->points < 1) return 0;
+    const double v = hist->data[0] + 0.5;
+    if (!(v >= 1.0)) return 0;
+    if (v >= 9.0e18) return INT64_MAX;
+    return static_cast<int64_t>(v);
+}
+
 int32_t halve(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsp_vec *half, int32_t odd, dsp_vec *fir_hist,
               dsp_vec *deci_hist) {
     const int32_t p = half->points;
@@ -117,7 +116,7 @@ int32_t halve(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsp_vec *hal
     if (history_fit(deci_hist, in->delta, cplx, 1) < 0) return -1;
 
     // Kept samples and the next block's phase, as the decimator counts them.
-    const int64_t o = stored_phase(deci_hist);
+    const int64_t o = decimator_phase(deci_hist);
     int64_t count = 0, next = 0;
     if (o < n) {
         const int64_t span = n - o + 1;

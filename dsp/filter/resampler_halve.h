@@ -7,6 +7,11 @@
 
 namespace dsp {
 
+// The phase stored in a decimator history, as the decimator reads it: value
+// + 0.5 converted toward zero; 0 for an empty record and for negative or NaN
+// values.
+int64_t decimator_phase(const dsp_vec *hist);
+
 // The result of dspd_sfir(in -> tmp, half, odd, symmetric, fir_hist) followed
 // by dspd_deci(tmp -> out, 2, deci_hist), with the same histories afterwards,
 // the same output shape (complex when in is, delta 2 * in->delta) and the
