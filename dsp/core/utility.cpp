@@ -249,8 +249,14 @@ DSP_API int32_t dspi_sort(dsp_vec *v) {
         return 0;
     }
     Cx *z = reinterpret_cast<Cx *>(x);
-    std::sort(z, z + n, [](const Cx &a, const Cx &b) {
-        const double ma = dsp::clamped_magsq(a), mb = dsp::clamped_magsq(b);
+    // The components are clamped to +-1e+100 and then squared (so anything
+    // beyond the clamp still ranks above every smaller magnitude).
+    const auto magsq = [](const Cx &a) {
+        const Cx c = dsp::clamp_huge(a);
+        return c.re * c.re + c.im * c.im;
+    };
+    std::sort(z, z + n, [magsq](const Cx &a, const Cx &b) {
+        const double ma = magsq(a), mb = magsq(b);
         if (total_less(ma, mb)) return true;
         if (total_less(mb, ma)) return false;
         if (total_less(a.re, b.re)) return true;

@@ -303,11 +303,21 @@ TEST(Sort, ComplexByMagnitudeThenParts) {
     const std::vector<C> got = vt::cplx_of(v);
     const std::vector<C> want = {{0, 0}, {0.5, 0}, {-1, 0}, {0, -1}, {0, 1}, {1, 0}};
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
-    // Both beyond the clamp count as 1e+100 in magnitude; the real part
-    // orders them.
+    // Beyond the clamp: (1e100)^2 = 1e200 and 2e200 after clamping.
     EXPECT_EQ(got[6], C(3e100, 0));
     EXPECT_EQ(got[7], C(1e101, 1e100));
     EXPECT_TRUE(std::isnan(got[8].real()));
+}
+
+// The components are clamped before squaring, so a sample beyond the clamp
+// still sorts after every sample of smaller magnitude (1e60 squares to
+// 1e120, 1e200 clamps to 1e100 and squares to 1e200).
+TEST(Sort, ClampedComponentsKeepTheirMagnitudeOrder) {
+    Vec v;
+    vt::set_cplx(v, {{1e200, 0}, {0, 1e60}, {2, 0}, {-1e90, 0}, {7e99, 7e99}, {0, -1e300}});
+    ASSERT_EQ(dspi_sort(v), 0);
+    const std::vector<C> want = {{2, 0}, {0, 1e60}, {-1e90, 0}, {7e99, 7e99}, {0, -1e300}, {1e200, 0}};
+    EXPECT_EQ(vt::cplx_of(v), want);
 }
 
 // A shuffle is a permutation; over many shuffles of three samples every
