@@ -12,8 +12,9 @@
 // output segment, and per ratio
 //   ripple    max - min gain (dB) of tones up to 0.4 of the output rate (0.4
 //             of the input rate when converting up),
-//   spur      worst in-band (same band) power besides the tone, dBc, over
-//             those tones (images, interpolation error),
+//   spur      worst power besides the tone, dBc, over those tones (images,
+//             interpolation error): within that band, and up to the
+//             output's Nyquist frequency,
 //   stopband  worst attenuation (dB) of tones above 0.6 of the output rate,
 //             whose aliases land in that band (only where such tones fit
 //             below the input's Nyquist frequency).
@@ -291,8 +292,9 @@ std::vector<double> convert_lsr(const std::vector<double> &x, double ratio) {
 struct Quality {
     double ripple = 0.0;      // up to the band edge
     double ripple_in = 0.0;   // up to 7/8 of it
-    double spur = -400.0;
-    double stopband = -1.0;   // < 0: not measured
+    double spur = -400.0;      // within the band
+    double spur_all = -400.0;  // up to the output's Nyquist frequency
+    double stopband = -1.0;    // < 0: not measured
 };
 
 Quality measure(Convert conv, double ratio) {
@@ -313,26 +315,28 @@ Quality measure(Convert conv, double ratio) {
         if (static_cast<int>(y.size()) < kSkip + kSegment) return std::vector<double>();
         return spectrum(y);
     };
-    for (int i = 1; i <= 16; ++i) {
-        const int bin = std::max(2 * kGuard, static_cast<int>(edge_bin * i / 16.0));
+    for (int i = 1; i <= 32; ++i) {
+        const int bin = std::max(2 * kGuard, static_cast<int>(edge_bin * i / 32.0));
         const auto p = tone(static_cast<double>(bin) / kSegment);
-        if (p.empty()) return Quality{1e9, 1e9, 1e9, -1};
+        if (p.empty()) return Quality{1e9, 1e9, 1e9, 1e9, -1};
         const double g = 10.0 * std::log10(band_power(p, bin - kGuard, bin + kGuard) / ref);
         gmin = std::min(gmin, g);
         gmax = std::max(gmax, g);
-        if (i == 14) q.ripple_in = gmax - gmin;
+        if (i == 28) q.ripple_in = gmax - gmin;
         const double s = band_power(p, 0, edge_bin, bin - kGuard, bin + kGuard);
         q.spur = std::max(q.spur, 10.0 * std::log10(std::max(s, 1e-300) / ref));
+        const double s_all = band_power(p, 0, kSegment / 2, bin - kGuard, bin + kGuard);
+        q.spur_all = std::max(q.spur_all, 10.0 * std::log10(std::max(s_all, 1e-300) / ref));
     }
     q.ripple = gmax - gmin;
     // Tones from 0.6 of the output rate up to just below the input's Nyquist.
     const double top = 0.49 * ratio;
     if (top > 0.6) {
         double worst = -400.0;
-        for (int i = 0; i <= 12; ++i) {
-            const double fo = 0.6 + (top - 0.6) * i / 12.0;
+        for (int i = 0; i <= 48; ++i) {
+            const double fo = 0.6 + (top - 0.6) * i / 48.0;
             const auto p = tone(std::round(fo * kSegment) / kSegment);
-            if (p.empty()) return Quality{1e9, 1e9, 1e9, -1};
+            if (p.empty()) return Quality{1e9, 1e9, 1e9, 1e9, -1};
             worst = std::max(worst, 10.0 * std::log10(std::max(band_power(p, 0, edge_bin), 1e-300) / ref));
         }
         q.stopband = -worst;
@@ -342,17 +346,18 @@ Quality measure(Convert conv, double ratio) {
 
 void print_quality() {
     std::printf("Quality (same tones for both): passband ripple dB p-p up to 0.35 and 0.4 of the output\n"
-                "rate (of the input rate when converting up), worst in-band spur dBc, stopband dB\n");
-    std::printf("%-10s | %7s %7s %7s %8s | %7s %7s %7s %8s\n", "ratio", "ours .35", ".4", "spur", "stopband",
-                "lsr .35", ".4", "spur", "stopband");
+                "rate (of the input rate when converting up), worst spur dBc within that band and up to\n"
+                "the output's Nyquist frequency, stopband dB\n");
+    std::printf("%-10s | %8s %6s %7s %7s %8s | %8s %6s %7s %7s %8s\n", "ratio", "ours .35", ".4", "spur", "to Nyq",
+                "stopband", "lsr .35", ".4", "spur", "to Nyq", "stopband");
     for (int r = 0; r < kRatioCount; ++r) {
         const Quality a = measure(convert_ours, kRatios[r]);
         const Quality b = measure(convert_lsr, kRatios[r]);
         char sa[16] = "-", sb[16] = "-";
         if (a.stopband >= 0) std::snprintf(sa, sizeof sa, "%.1f", a.stopband);
         if (b.stopband >= 0) std::snprintf(sb, sizeof sb, "%.1f", b.stopband);
-        std::printf("%-10s | %7.3f %7.3f %7.1f %8s | %7.3f %7.3f %7.1f %8s\n", kRatioNames[r], a.ripple_in, a.ripple,
-                    a.spur, sa, b.ripple_in, b.ripple, b.spur, sb);
+        std::printf("%-10s | %8.3f %6.3f %7.1f %7.1f %8s | %8.3f %6.3f %7.1f %7.1f %8s\n", kRatioNames[r], a.ripple_in,
+                    a.ripple, a.spur, a.spur_all, sa, b.ripple_in, b.ripple, b.spur, b.spur_all, sb);
     }
     std::printf("\n");
 }
