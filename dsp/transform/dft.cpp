@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace {
@@ -50,6 +53,21 @@ inline void cmul(double *a, const double *b) {
     const double im = a[0] * b[1] + a[1] * b[0];
     a[0] = re;
     a[1] = im;
+}
+
+// x[i] *= y[i] for n complex samples.  The SSE2 form computes the same
+// products, differences and sums as cmul, so both give the same bits.
+void cmul_all(double *x, const double *y, std::size_t n) {
+#if defined(__SSE2__)
+    for (std::size_t i = 0; i < n; ++i) {
+        const __m128d a = _mm_loadu_pd(x + 2 * i), b = _mm_loadu_pd(y + 2 * i);
+        const __m128d t1 = _mm_mul_pd(_mm_unpacklo_pd(a, a), b);                      // a0 b0, a0 b1
+        const __m128d t2 = _mm_mul_pd(_mm_unpackhi_pd(a, a), _mm_shuffle_pd(b, b, 1));  // a1 b1, a1 b0
+        _mm_storeu_pd(x + 2 * i, _mm_move_sd(_mm_add_pd(t1, t2), _mm_sub_pd(t1, t2)));
+    }
+#else
+    for (std::size_t i = 0; i < n; ++i) cmul(x + 2 * i, y + 2 * i);
+#endif
 }
 
 // In place: conjugate the chirp and turn the kernel into the other
@@ -130,7 +148,7 @@ int32_t premultiply(dsp_vec *v, int32_t n, int32_t m) {
     double *x = v->data;
     const double *c = g_chirp.c.data;
     if (was_complex) {
-        for (int32_t i = 0; i < n; ++i) cmul(x + 2 * i, c + 2 * i);
+        cmul_all(x, c, static_cast<std::size_t>(n));
     } else {
         for (int32_t i = n - 1; i >= 0; --i) {
             const double r = x[i];
@@ -151,11 +169,11 @@ int32_t chirp_dft(dsp_vec *v, int32_t n, int32_t dir) {
     if (dspi_fft(v, 1) < 0) return -1;
     double *x = v->data;
     const double *H = g_chirp.h.data;
-    for (int64_t i = 0; i < m; ++i) cmul(x + 2 * i, H + 2 * i);
+    cmul_all(x, H, static_cast<std::size_t>(m));
     if (dspi_fft(v, 0) < 0) return -1;
     v->points = n;
     const double *c = g_chirp.c.data;
-    for (int32_t i = 0; i < n; ++i) cmul(x + 2 * i, c + 2 * i);
+    cmul_all(x, c, static_cast<std::size_t>(n));
     // The two FFTs would round delta on its way through; the result is
     // taken from the delta of the call.
     v->delta = dsp::transformed_delta(delta, static_cast<double>(n));
