@@ -24,7 +24,7 @@ void each(int32_t count, Op op) {
 // goes through the same operation as in each(), so the results are equal
 // bit for bit.  The block length of the original vector mode is not set in
 // the control word (compiled code must run with it at 0), but the field is
-// left at 0 afterwards as that mode did.
+// left at 0 afterwards as that mode did, for any positive count.
 template <int Block, typename Op>
 void blocked(int32_t count, Op op) {
     if (count <= 0) return;
@@ -32,7 +32,7 @@ void blocked(int32_t count, Op op) {
     for (int32_t i = 0; i < head; ++i) op(i);
     for (int32_t i = head; i < count; i += Block)
         for (int32_t j = 0; j < Block; ++j) op(i + j);
-    if (count >= Block) plat::fpscr_clear_vector_length();
+    plat::fpscr_clear_vector_length();
 }
 
 template <typename T>

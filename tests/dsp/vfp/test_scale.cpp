@@ -173,6 +173,19 @@ TEST(VfpMul, ShortVectorVariantLeavesVectorLengthZero) {
     set_fpscr(saved | 0x70000u);
     vfpsbMul1(2.0f, reinterpret_cast<float *>(d), 16);  // the plain one leaves it
     EXPECT_EQ(get_fpscr() & 0x70000u, 0x70000u);
+    // Also for counts shorter than one block, and for the integer mappings.
+    int32_t out[16];
+    const auto calls = {
+        +[](double *b, int32_t *) { vfpdbMul2(2.0, b, 3); },
+        +[](double *b, int32_t *) { vfpsbMul2(2.0f, reinterpret_cast<float *>(b), 15); },
+        +[](double *b, int32_t *o) { vfpdb_ScaleToInt2(b, 7, 0.0, 1.0, o, 0, 100); },
+        +[](double *b, int32_t *o) { vfpsb_ScaleToInt2(reinterpret_cast<float *>(b), 17, 0.0f, 1.0f, o, 0, 100); },
+    };
+    for (auto call : calls) {
+        set_fpscr(saved | 0x30000u);
+        call(d, out);
+        EXPECT_EQ(get_fpscr() & 0x70000u, 0u);
+    }
     set_fpscr(saved);
 }
 
