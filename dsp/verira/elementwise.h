@@ -80,8 +80,9 @@ DSP_API int32_t dspi_exp10(dsp_vec *v);
  * components); (ln DBL_MIN, 0) when m < DBL_MIN. */
 DSP_API int32_t dspi_log(dsp_vec *v);
 /* Real: log10 x, floored at log10 DBL_MIN.  Complex:
- * (log10(m)/2, 0.4342944819032518 atan2(im, re)), m as for dspi_log;
- * (log10 DBL_MIN, 0) when m < DBL_MIN. */
+ * (log10(m)/2, 0.4342944819032518 atan2(im, re)) with m = re^2 + im^2 of
+ * the components clamped to +-1e+100 (unlike dspi_log, so 1e200 + 0i gives
+ * 100); (log10 DBL_MIN, 0) when m < DBL_MIN. */
 DSP_API int32_t dspi_log10(dsp_vec *v);
 /* Decibels with factor k (10 for power, 20 for amplitude): k times
  * dspi_log10 (real and complex alike, floor k log10 DBL_MIN). */

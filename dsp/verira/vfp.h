@@ -100,7 +100,7 @@ DSP_API void vfpd_FormatBuffer(int32_t format, const double *data, double *out,
  * window reaching past end-1.  phase != 0 treats the values as radians:
  * each window is unwrapped before averaging and the mean wrapped into
  * [-pi, pi].  Returns the number of outputs written; 0 when start == end;
- * -1 when start < 0, start >= end, end > total, total < 1, the aperture is
+ * -1 when start < 0, start > end, end > total, total < 1, the aperture is
  * below 3 or even, or an array is null.  out must not overlap in. */
 DSP_API int32_t vfpd_Smooth(const double *in, double *out, int32_t total, int32_t start,
                             int32_t end, int32_t aperture, int32_t phase);
