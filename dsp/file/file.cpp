@@ -36,12 +36,20 @@ uint64_t swap64(uint64_t v) {
 
 // ---- Sources --------------------------------------------------------------
 
+// The stream guarantees one character of push-back; a second one, pushed
+// back before it, waits in held (a read always takes it before it ends).
 struct StreamSrc {
     FILE *f;
-    int get() { return std::fgetc(f); }
+    int held = EOF;
+    int get() {
+        const int c = held;
+        held = EOF;
+        return c != EOF ? c : std::fgetc(f);
+    }
     void unget(int c) {
         if (c != EOF) std::ungetc(c, f);
     }
+    void unget_before(int c) { held = c; }
 };
 
 struct LineSrc {
@@ -50,6 +58,7 @@ struct LineSrc {
     void unget(int c) {
         if (c != EOF) --p;
     }
+    void unget_before(int c) { unget(c); }
 };
 
 // ---- Growing the record -------------------------------------------------

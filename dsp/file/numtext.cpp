@@ -43,16 +43,51 @@ std::size_t format_display(char *buf, double v) {
     return general(buf, v, 4);
 }
 
-bool parse_double(const char *text, std::size_t len, bool exp_negative, double &out) {
+namespace {
+
+// Decimal exponent of the leading non-zero digit of a number text of the
+// shape scan_double collects (the exponent saturates far beyond any double).
+long leading_exponent(const char *p, const char *end) {
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    long whole = 0, zeros = 0;
+    bool seen = false;
+    for (; p < end && is_digit(*p); ++p) {
+        if (seen || *p != '0') {
+            seen = true;
+            ++whole;
+        }
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && is_digit(*p); ++p) {
+            if (!seen && *p == '0')
+                ++zeros;
+            else
+                seen = true;
+        }
+    }
+    long e = 0;
+    if (p < end && *p == 'e') {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        for (; p < end && is_digit(*p); ++p)
+            if (e < 100000) e = e * 10 + (*p - '0');
+        if (negative) e = -e;
+    }
+    return (whole > 0 ? whole - 1 : -(zeros + 1)) + e;
+}
+
+}  // namespace
+
+bool parse_double(const char *text, std::size_t len, double &out) {
     double v = 0.0;
     const auto r = std::from_chars(text, text + len, v);
     if (r.ptr != text + len) return false;
     if (r.ec == std::errc::result_out_of_range) {
         // Beyond the range of a double: infinity for a large magnitude, zero
         // for a small one, as strtod gives.
-        const bool negative = len > 0 && text[0] == '-';
-        v = exp_negative ? 0.0 : HUGE_VAL;
-        if (negative) v = -v;
+        v = leading_exponent(text, text + len) > 0 ? HUGE_VAL : 0.0;
+        if (text[0] == '-') v = -v;
     } else if (r.ec != std::errc()) {
         return false;
     }

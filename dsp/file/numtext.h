@@ -24,11 +24,15 @@ std::size_t format_display(char *buf, double v);
 // Longest number text accepted; a longer one is a format error.
 constexpr int kMaxNumber = 400;
 
-// A character source: int get() (EOF at the end), void unget(int c).
+// A character source: int get() (EOF at the end), void unget(int c), and
+// void unget_before(int c) for a character read just before the one last
+// pushed back (a second character of push-back).
 //
 // Reads a decimal floating-point number the way scanf's %lg does, without
 // hexadecimal floats: [sign] digits [. digits] [e|E [sign] digits], or
-// inf, infinity, nan, nan(...) in any case.  A value too large for a double
+// inf, infinity, nan, nan(...) in any case; also the instrument runtime's
+// "1.#INF", "1.#IND", "1.#QNAN" and "1.#SNAN" (with sign and trailing
+// digits).  A value too large for a double
 // reads as infinity and one too small as zero.  negative tells whether the
 // text began with '-'.  False when no number stands at the source (some
 // characters may have been consumed).
@@ -41,7 +45,7 @@ template <class Src>
 bool scan_integer(Src &s, int64_t &out, bool &too_big);
 
 // Parses the collected text (already checked for shape); see scan_double.
-bool parse_double(const char *text, std::size_t len, bool exp_negative, double &out);
+bool parse_double(const char *text, std::size_t len, double &out);
 
 inline bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -104,12 +108,32 @@ bool scan_double(Src &s, double &out, bool &negative) {
         }
     }
     if (digits == 0) return false;
-    bool exp_negative = false;
+    if (c == '#' && len == (negative ? 3 : 2) && buf[len - 2] == '1' && buf[len - 1] == '.') {
+        // "1.#" is the start of a special value when a capital I, Q or S
+        // follows; otherwise it is the number 1 before a '#' line.
+        const int w = s.get();
+        if (w != 'I' && w != 'Q' && w != 'S') {
+            s.unget(w);
+            s.unget_before(c);
+            return parse_double(buf, static_cast<std::size_t>(len), out);
+        }
+        char word[5];
+        int n = 0;
+        for (c = w; n < 4 && c >= 'A' && c <= 'Z'; c = s.get()) word[n++] = static_cast<char>(c);
+        word[n] = '\0';
+        while (is_digit(c)) c = s.get();
+        s.unget(c);
+        const bool inf = std::strcmp(word, "INF") == 0;
+        if (!inf && std::strcmp(word, "IND") != 0 && std::strcmp(word, "QNAN") != 0 && std::strcmp(word, "SNAN") != 0)
+            return false;
+        const double v = inf ? HUGE_VAL : std::nan("");
+        out = negative ? -v : v;
+        return true;
+    }
     if (c == 'e' || c == 'E') {
         if (!keep('e')) return false;
         c = s.get();
         if (c == '-' || c == '+') {
-            exp_negative = c == '-';
             if (!keep(c)) return false;
             c = s.get();
         }
@@ -120,7 +144,7 @@ bool scan_double(Src &s, double &out, bool &negative) {
         }
     }
     s.unget(c);
-    return parse_double(buf, static_cast<std::size_t>(len), exp_negative, out);
+    return parse_double(buf, static_cast<std::size_t>(len), out);
 }
 
 template <class Src>

@@ -433,6 +433,47 @@ TEST(FileText, DeclaredCountLeavesTheRestForTheNextRead) {
     EXPECT_EQ(r.read(v), 0);
 }
 
+// Out-of-range decimals read as the magnitude of the whole number says, not
+// the sign of its exponent alone.
+TEST(FileText, OutOfRangeNumbersByTheirMagnitude) {
+    const std::string zeros(330, '0');
+    Reader r("1" + zeros + "e-10\n-1" + zeros + "e-10 0." + zeros + "1e5 -0." + zeros + "1e5 1e-400 1e400\n");
+    Vec v;
+    ASSERT_EQ(r.read(v), 1);
+    const std::vector<double> x = vt::real_of(v);
+    ASSERT_EQ(x.size(), 6u);
+    EXPECT_EQ(x[0], HUGE_VAL);   // 1e320
+    EXPECT_EQ(x[1], -HUGE_VAL);  // -1e320
+    EXPECT_EQ(x[2], 0.0);        // 1e-326
+    EXPECT_TRUE(std::signbit(x[3]) && x[3] == 0.0);
+    EXPECT_EQ(x[4], 0.0);
+    EXPECT_EQ(x[5], HUGE_VAL);
+}
+
+// Files written on the instrument hold infinities and NaNs as its runtime
+// prints them ("1.#INF", "-1.#IND", "1.#QNAN", "1.#SNAN"); they read as those
+// values, not as 1.  A plain "1." before a comment still reads as 1.
+TEST(FileText, InstrumentSpecialValues) {
+    Reader r("#DSP delta = 1.#INF\n1.#INF\n-1.#INF\n-1.#IND\n1.#QNAN\n1.#SNAN\n1.#INF00 2\n1.# comment\n3\n");
+    Vec v;
+    ASSERT_EQ(r.read(v), 1);
+    EXPECT_EQ(v->delta, HUGE_VAL);
+    const std::vector<double> x = vt::real_of(v);
+    ASSERT_EQ(x.size(), 9u);
+    EXPECT_EQ(x[0], HUGE_VAL);
+    EXPECT_EQ(x[1], -HUGE_VAL);
+    EXPECT_TRUE(std::isnan(x[2]));
+    EXPECT_TRUE(std::isnan(x[3]));
+    EXPECT_TRUE(std::isnan(x[4]));
+    EXPECT_EQ(x[5], HUGE_VAL);
+    EXPECT_EQ(x[6], 2.0);
+    EXPECT_EQ(x[7], 1.0);
+    EXPECT_EQ(x[8], 3.0);
+    EXPECT_EQ(r.read(v), 0);
+    Reader bad("1.#INX\n");
+    EXPECT_EQ(bad.read(v), -1);
+}
+
 TEST(FileText, LongTextGrowsInSteps) {
     std::string text;
     for (int i = 0; i < 5000; ++i) text += std::to_string(i) + "\n";
