@@ -27,11 +27,12 @@ double phase_of(Cx z) { return is_zero(z) ? 0.0 : std::atan2(z.im, z.re); }
 
 double real_magsq(double x) { return (x > kHuge || x < -kHuge) ? kHuge : x * x; }
 
-// Principal square root; |z| is taken as 1e+100 beyond the clamp.
+// Principal square root; |z| is taken as 1e+100 beyond the clamp.  0 only
+// where r <= 0: a NaN sample stays NaN, as in the real root.
 Cx complex_sqrt(Cx z) {
     const double mag = dsp::beyond_huge(z) ? kHuge : std::hypot(z.re, z.im);
     const double r = std::sqrt(mag);
-    if (!(r > 0.0)) return {0.0, 0.0};
+    if (r <= 0.0) return {0.0, 0.0};
     const double half = 0.5 * std::atan2(z.im, z.re);
     return {r * std::cos(half), r * std::sin(half)};
 }

@@ -341,6 +341,23 @@ TEST(Elementwise, UnwrapFollowsThePreviousOutputExactly) {
     }
 }
 
+// The square root substitutes 0 only where the root r <= 0; a NaN sample
+// stays NaN, complex as well as real.
+TEST(Elementwise, SqrtKeepsNaN) {
+    Vec r, z;
+    vt::set_real(r, {NAN, -1});
+    vt::set_cplx(z, {{NAN, 0}, {1, NAN}, {-1, 0}});
+    ASSERT_EQ(dspi_sqrt(r), 0);
+    ASSERT_EQ(dspi_sqrt(z), 0);
+    EXPECT_TRUE(std::isnan(r->data[0]));
+    EXPECT_EQ(r->data[1], 0.0);
+    const std::vector<C> got = vt::cplx_of(z);
+    EXPECT_TRUE(std::isnan(got[0].real()) && std::isnan(got[0].imag()));
+    EXPECT_TRUE(std::isnan(got[1].real()) && std::isnan(got[1].imag()));
+    EXPECT_NEAR(got[2].real(), 0.0, 1e-16);
+    EXPECT_EQ(got[2].imag(), 1.0);
+}
+
 // Empty records succeed and stay as they are, even for members that would
 // change the kind.
 TEST(Elementwise, EmptyRecordsAreLeftAlone) {
