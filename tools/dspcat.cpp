@@ -3,6 +3,7 @@
 // or one summary line per vector.  Exit status 0 on success, 1 when a file
 // cannot be opened or read or the output cannot be written, 2 on bad usage.
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -82,9 +83,13 @@ bool cat_file(const char *name, const Options &opt, FILE *out, bool &write_faile
         const int32_t rc = dspf_fread(&v.v, in);
         if (rc == 0) break;
         if (rc < 0) {
-            std::fprintf(stderr,
-                         "dspcat: %s: vector %ld: not a valid vector (bad format, short file or count out of range)\n",
-                         shown, index);
+            if (std::ferror(in))
+                std::fprintf(stderr, "dspcat: %s: vector %ld: read error: %s\n", shown, index, std::strerror(errno));
+            else
+                std::fprintf(stderr,
+                             "dspcat: %s: vector %ld: not a valid vector (bad format, short file or count out of "
+                             "range)\n",
+                             shown, index);
             ok = false;
             break;
         }
@@ -149,6 +154,11 @@ int main(int argc, char **argv) {
     std::vector<const char *> files(argv + optind, argv + argc);
     if (files.empty()) files.push_back("-");
 
+    // Binary vectors on a terminal are only noise and can upset it.
+    if (opt.form == 0 && !opt.summary && std::strcmp(opt.output, "-") == 0 && isatty(STDOUT_FILENO)) {
+        std::fputs("dspcat: not writing binary vectors to a terminal (use -o FILE or redirect the output)\n", stderr);
+        return 2;
+    }
     FILE *out = dspf_fopen(opt.output, "wb");
     if (!out) {
         std::fprintf(stderr, "dspcat: %s: cannot open for writing: %s\n", opt.output, std::strerror(errno));

@@ -84,3 +84,8 @@ expect_match(missing "${err_missing}" "dspcat: no-such-file: cannot open")
 run(NAME bad_format RC 2 ARGS -f hex two.txt)
 expect_match(bad_format "${err_bad_format}" "unknown format 'hex'")
 run(NAME bad_option RC 2 ARGS --frobnicate)
+
+# A file that cannot be read (here a directory) says why.
+file(MAKE_DIRECTORY ${WORK_DIR}/subdir)
+run(NAME unreadable RC 1 ARGS subdir)
+expect_match(unreadable "${err_unreadable}" "dspcat: subdir: vector 1: read error: ")
