@@ -84,16 +84,16 @@ void plain_fir(const double *x, double *y, int64_t count, const double *f, int t
     }
 }
 
-// ---- FFTW one-block convolution ---------------------------------------------
+// ---- FFTW references ---------------------------------------------------------
 
-struct FftwBlock {
-    int32_t n, taps, f;
+// An r2c/c2r pair of length f with the filter's spectrum (scaled by 1/f, so
+// a forward-multiply-inverse round is the circular convolution).
+struct FftwFilter {
+    int32_t f;
     double *buf;
     fftw_complex *spec, *h;
     fftw_plan fwd, inv;
-    std::vector<double> taps_v;
-    FftwBlock(const std::vector<double> &filter, int32_t n_) : n(n_), taps(static_cast<int32_t>(filter.size())) {
-        f = fir_length(taps, n);
+    FftwFilter(const std::vector<double> &filter, int32_t len) : f(len) {
         buf = fftw_alloc_real(f);
         spec = fftw_alloc_complex(f / 2 + 1);
         h = fftw_alloc_complex(f / 2 + 1);
@@ -103,18 +103,16 @@ struct FftwBlock {
         std::copy(filter.begin(), filter.end(), buf);
         fftw_execute(fwd);
         for (int k = 0; k <= f / 2; ++k) h[k][0] = spec[k][0] / f, h[k][1] = spec[k][1] / f;
-        taps_v = filter;
     }
-    ~FftwBlock() {
+    ~FftwFilter() {
         fftw_destroy_plan(fwd);
         fftw_destroy_plan(inv);
         fftw_free(buf);
         fftw_free(spec);
         fftw_free(h);
     }
-    void run(const double *x, double *y) {
-        std::copy(x, x + n, buf);
-        std::fill(buf + n, buf + f, 0.0);
+    // buf -> circular convolution of buf with the filter, in buf.
+    void convolve() {
         fftw_execute(fwd);
         for (int k = 0; k <= f / 2; ++k) {
             const double re = spec[k][0] * h[k][0] - spec[k][1] * h[k][1];
@@ -122,77 +120,90 @@ struct FftwBlock {
             spec[k][0] = re, spec[k][1] = im;
         }
         fftw_execute(inv);
+    }
+};
+
+// dspd_fir's algorithm on FFTW: one transform of the block at the length
+// dspd_fir picks, the wrap-around outputs recomputed directly.
+struct FftwBlock : FftwFilter {
+    int32_t n;
+    std::vector<double> taps;
+    FftwBlock(const std::vector<double> &filter, int32_t n_)
+        : FftwFilter(filter, fir_length(static_cast<int32_t>(filter.size()), n_)), n(n_), taps(filter) {}
+    void run(const double *x, double *y) {
+        std::copy(x, x + n, buf);
+        std::fill(buf + n, buf + f, 0.0);
+        convolve();
         std::copy(buf, buf + n, y);
-        const int64_t wrapped = static_cast<int64_t>(taps) + n - 1 - f;
+        const int64_t l = static_cast<int64_t>(taps.size());
+        const int64_t wrapped = l + n - 1 - f;
         for (int64_t i = 0; i < wrapped; ++i) {
             double acc = 0.0;
-            for (int64_t j = 0; j <= i && j < taps; ++j) acc += taps_v[j] * x[i - j];
+            for (int64_t j = 0; j <= i && j < l; ++j) acc += taps[j] * x[i - j];
             y[i] = acc;
         }
     }
 };
 
-// ---- FFTW overlap-save ------------------------------------------------------
-
-struct FftwOls {
-    int32_t taps, f;
-    double *buf;
-    fftw_complex *spec, *h;
-    fftw_plan fwd, inv;
-    std::vector<double> tail;  // last L - 1 inputs
-    FftwOls(const std::vector<double> &filter, int32_t block) : taps(static_cast<int32_t>(filter.size())) {
-        f = pow2_at_least(static_cast<int64_t>(block) + taps - 1);
-        buf = fftw_alloc_real(f);
-        spec = fftw_alloc_complex(f / 2 + 1);
-        h = fftw_alloc_complex(f / 2 + 1);
-        fwd = fftw_plan_dft_r2c_1d(f, buf, spec, FFTW_MEASURE);
-        inv = fftw_plan_dft_c2r_1d(f, spec, buf, FFTW_MEASURE);
-        std::fill(buf, buf + f, 0.0);
-        std::copy(filter.begin(), filter.end(), buf);
-        fftw_execute(fwd);
-        for (int k = 0; k <= f / 2; ++k) h[k][0] = spec[k][0] / f, h[k][1] = spec[k][1] / f;
-        tail.assign(taps - 1, 0.0);
-    }
-    ~FftwOls() {
-        fftw_destroy_plan(fwd);
-        fftw_destroy_plan(inv);
-        fftw_free(buf);
-        fftw_free(spec);
-        fftw_free(h);
-    }
+// Overlap-save: [last L - 1 inputs, block] through one transform of the
+// smallest power of two that holds them.
+struct FftwOls : FftwFilter {
+    std::vector<double> tail;
+    FftwOls(const std::vector<double> &filter, int32_t block)
+        : FftwFilter(filter, pow2_at_least(static_cast<int64_t>(block) + filter.size() - 1)),
+          tail(filter.size() - 1, 0.0) {}
     void block(const double *x, int32_t n, double *y) {
-        const int32_t keep = taps - 1;
+        const int32_t keep = static_cast<int32_t>(tail.size());
         std::copy(tail.begin(), tail.end(), buf);
         std::copy(x, x + n, buf + keep);
         std::fill(buf + keep + n, buf + f, 0.0);
         std::copy(x + n - keep, x + n, tail.begin());
-        fftw_execute(fwd);
-        for (int k = 0; k <= f / 2; ++k) {
-            const double re = spec[k][0] * h[k][0] - spec[k][1] * h[k][1];
-            const double im = spec[k][0] * h[k][1] + spec[k][1] * h[k][0];
-            spec[k][0] = re, spec[k][1] = im;
-        }
-        fftw_execute(inv);
+        convolve();
         std::copy(buf + keep, buf + keep + n, y);
     }
 };
 
 // ---- benchmarks -------------------------------------------------------------
 
-void BM_one_call_dsp(benchmark::State &st) {
+// dspd_fir (or dspd_sfir with an even half filter when `half` is set) on n
+// random samples in one call.
+void run_dsp(benchmark::State &st, int32_t n, int32_t cplx, bool half) {
     const int taps = static_cast<int>(st.range(0));
-    Rec in(random_doubles(kSignal, 1), 0), filt(random_doubles(taps, 2), 0), out;
+    Rec in(random_doubles(static_cast<std::size_t>(cplx ? 2 : 1) * n, 3), cplx);
+    Rec filt(random_doubles(half ? taps / 2 : taps, 4), 0), out;
     for (auto _ : st) {
-        dspd_fir(&in.v, &out.v, &filt.v, nullptr);
+        if (half)
+            dspd_sfir(&in.v, &out.v, &filt.v, 0, 0, nullptr);
+        else
+            dspd_fir(&in.v, &out.v, &filt.v, nullptr);
         benchmark::DoNotOptimize(out.v.data);
     }
 }
 
+// The plain loop on the same data (w = 2: interleaved complex samples); a
+// half filter is mirrored to its full length first.
+void run_plain(benchmark::State &st, int w, bool half) {
+    const int taps = static_cast<int>(st.range(0));
+    const int64_t count = static_cast<int64_t>(w) * kDirectSignal;
+    std::vector<double> x(w * taps + count, 0.0), y(count);
+    const auto src = random_doubles(count, 3);
+    std::copy(src.begin(), src.end(), x.begin() + w * taps);
+    auto f = random_doubles(half ? taps / 2 : taps, 4);
+    if (half)
+        for (int i = taps / 2 - 1; i >= 0; --i) f.push_back(f[i]);
+    for (auto _ : st) {
+        plain_fir(x.data() + w * taps, y.data(), count, f.data(), taps, w);
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+
+void BM_one_call_dsp(benchmark::State &st) { run_dsp(st, kSignal, 0, false); }
+
 void BM_one_call_fftw(benchmark::State &st) {
     const int taps = static_cast<int>(st.range(0));
-    const auto x = random_doubles(kSignal, 1);
+    const auto x = random_doubles(kSignal, 3);
     std::vector<double> y(kSignal);
-    FftwBlock conv(random_doubles(taps, 2), kSignal);
+    FftwBlock conv(random_doubles(taps, 4), kSignal);
     for (auto _ : st) {
         conv.run(x.data(), y.data());
         benchmark::DoNotOptimize(y.data());
@@ -201,13 +212,12 @@ void BM_one_call_fftw(benchmark::State &st) {
 
 void BM_stream_dsp(benchmark::State &st) {
     const int taps = static_cast<int>(st.range(0));
-    const auto x = random_doubles(kSignal, 1);
-    Rec filt(random_doubles(taps, 2), 0), hist, out, part;
+    const auto x = random_doubles(kSignal, 3);
+    Rec filt(random_doubles(taps, 4), 0), hist, out, part;
     part.v.points = kBlock;
     dsp_alloc(&part.v);
     for (auto _ : st) {
         for (int32_t at = 0; at < kSignal; at += kBlock) {
-            part.v.points = kBlock;
             std::memcpy(part.v.data, x.data() + at, sizeof(double) * kBlock);
             dspd_fir(&part.v, &out.v, &filt.v, &hist.v);
             benchmark::DoNotOptimize(out.v.data);
@@ -217,9 +227,9 @@ void BM_stream_dsp(benchmark::State &st) {
 
 void BM_stream_fftw(benchmark::State &st) {
     const int taps = static_cast<int>(st.range(0));
-    const auto x = random_doubles(kSignal, 1);
+    const auto x = random_doubles(kSignal, 3);
     std::vector<double> part(kBlock), y(kBlock);
-    FftwOls ols(random_doubles(taps, 2), kBlock);
+    FftwOls ols(random_doubles(taps, 4), kBlock);
     for (auto _ : st) {
         for (int32_t at = 0; at < kSignal; at += kBlock) {
             std::memcpy(part.data(), x.data() + at, sizeof(double) * kBlock);
@@ -229,69 +239,12 @@ void BM_stream_fftw(benchmark::State &st) {
     }
 }
 
-void BM_direct_dsp(benchmark::State &st) {
-    const int taps = static_cast<int>(st.range(0));
-    Rec in(random_doubles(kDirectSignal, 3), 0), filt(random_doubles(taps, 4), 0), out;
-    for (auto _ : st) {
-        dspd_fir(&in.v, &out.v, &filt.v, nullptr);
-        benchmark::DoNotOptimize(out.v.data);
-    }
-}
-
-void BM_direct_plain(benchmark::State &st) {
-    const int taps = static_cast<int>(st.range(0));
-    std::vector<double> x(taps + kDirectSignal, 0.0), y(kDirectSignal);
-    const auto src = random_doubles(kDirectSignal, 3);
-    std::copy(src.begin(), src.end(), x.begin() + taps);
-    const auto f = random_doubles(taps, 4);
-    for (auto _ : st) {
-        plain_fir(x.data() + taps, y.data(), kDirectSignal, f.data(), taps, 1);
-        benchmark::DoNotOptimize(y.data());
-    }
-}
-
-void BM_paired_dsp(benchmark::State &st) {
-    const int taps = static_cast<int>(st.range(0));  // even: half = taps / 2
-    Rec in(random_doubles(kDirectSignal, 3), 0), half(random_doubles(taps / 2, 5), 0), out;
-    for (auto _ : st) {
-        dspd_sfir(&in.v, &out.v, &half.v, 0, 0, nullptr);
-        benchmark::DoNotOptimize(out.v.data);
-    }
-}
-
-void BM_paired_plain(benchmark::State &st) {
-    const int taps = static_cast<int>(st.range(0));
-    std::vector<double> x(taps + kDirectSignal, 0.0), y(kDirectSignal);
-    const auto src = random_doubles(kDirectSignal, 3);
-    std::copy(src.begin(), src.end(), x.begin() + taps);
-    auto f = random_doubles(taps / 2, 5);
-    for (int i = taps / 2 - 1; i >= 0; --i) f.push_back(f[i]);
-    for (auto _ : st) {
-        plain_fir(x.data() + taps, y.data(), kDirectSignal, f.data(), taps, 1);
-        benchmark::DoNotOptimize(y.data());
-    }
-}
-
-void BM_cplx_direct_dsp(benchmark::State &st) {
-    const int taps = static_cast<int>(st.range(0));
-    Rec in(random_doubles(2 * kDirectSignal, 6), 1), filt(random_doubles(taps, 7), 0), out;
-    for (auto _ : st) {
-        dspd_fir(&in.v, &out.v, &filt.v, nullptr);
-        benchmark::DoNotOptimize(out.v.data);
-    }
-}
-
-void BM_cplx_direct_plain(benchmark::State &st) {
-    const int taps = static_cast<int>(st.range(0));
-    std::vector<double> x(2 * (taps + kDirectSignal), 0.0), y(2 * kDirectSignal);
-    const auto src = random_doubles(2 * kDirectSignal, 6);
-    std::copy(src.begin(), src.end(), x.begin() + 2 * taps);
-    const auto f = random_doubles(taps, 7);
-    for (auto _ : st) {
-        plain_fir(x.data() + 2 * taps, y.data(), 2 * kDirectSignal, f.data(), taps, 2);
-        benchmark::DoNotOptimize(y.data());
-    }
-}
+void BM_direct_dsp(benchmark::State &st) { run_dsp(st, kDirectSignal, 0, false); }
+void BM_direct_plain(benchmark::State &st) { run_plain(st, 1, false); }
+void BM_paired_dsp(benchmark::State &st) { run_dsp(st, kDirectSignal, 0, true); }
+void BM_paired_plain(benchmark::State &st) { run_plain(st, 1, true); }
+void BM_cplx_direct_dsp(benchmark::State &st) { run_dsp(st, kDirectSignal, 1, false); }
+void BM_cplx_direct_plain(benchmark::State &st) { run_plain(st, 2, false); }
 
 BENCHMARK(BM_one_call_dsp)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_one_call_fftw)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
