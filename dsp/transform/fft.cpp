@@ -38,6 +38,8 @@ void dif(const FftKernels &k, double *x, std::size_t L, const double *tw, std::s
 
 }  // namespace
 
+const FftKernels &active_fft_kernels() { return kernels(); }
+
 void fft_stages(double *x, std::size_t n, const double *tw, bool inverse) {
     const FftKernels &k = kernels();
     if (inverse)

@@ -46,6 +46,7 @@ const FftKernels kScalar = {
     {leaf_with<bfly_scalar<false>>, leaf_with<bfly_scalar<true>>},
     {permute_scalar<1>, permute_scalar<2>},
     {permute_scale_scalar<1>, permute_scale_scalar<2>},
+    real_bfly_scalar,
 };
 
 }  // namespace

@@ -25,7 +25,12 @@ struct FftKernels {
     // Bit-reversal permutation of 2^m samples; [0] real, [1] complex.
     void (*permute[2])(double *x, int m, const int32_t *swaps);
     void (*permute_scale[2])(double *x, int m, const int32_t *swaps, const int32_t *fixed, double f);
+    // L-shaped butterfly of the real-input kernel (L >= 4, contiguous).
+    void (*real_bfly)(double *x, std::size_t L, const double *tw, std::size_t n);
 };
+
+// The set in force (chosen on first use or by fft_select_isa).
+const FftKernels &active_fft_kernels();
 
 const FftKernels &fft_kernels_for(FftIsa isa);
 const FftKernels &fft_scalar_kernels();
@@ -98,6 +103,64 @@ inline void bfly2(double *x) {
     x[1] = ai + x[3];
     x[2] = ar - x[2];
     x[3] = ai - x[3];
+}
+
+// ---- The real-input kernel's butterfly (contiguous values) ------------
+
+constexpr double kSqrtHalf = 0.7071067811865476;
+
+// The part of the real L-butterfly without table twiddles: element 0 and
+// the quarter point (factor sqrt(1/2) applied directly).  The block's first
+// half holds a transform of L/2 values, quarters three and four transforms
+// of L/4, each in halfcomplex order (re 0 .. re L/2, im L/2-1 .. im 1).
+inline void real_bfly_head(double *x, std::size_t L) {
+    const std::size_t n4 = L / 4, n8 = L / 8;
+    {
+        const double t1 = x[3 * n4] + x[2 * n4];
+        x[3 * n4] = x[3 * n4] - x[2 * n4];
+        x[2 * n4] = x[0] - t1;
+        x[0] = x[0] + t1;
+    }
+    if (n4 == 1) return;
+    const std::size_t i0 = n8, i2 = n4 + n8, i3 = 2 * n4 + n8, i4 = 3 * n4 + n8;
+    const double t1 = (x[i3] + x[i4]) * kSqrtHalf;
+    const double t2 = (x[i3] - x[i4]) * kSqrtHalf;
+    x[i4] = x[i2] - t1;
+    x[i3] = -x[i2] - t1;
+    x[i2] = x[i0] - t2;
+    x[i0] = x[i0] + t2;
+}
+
+// Element j (1 <= j < L/8) with the twiddle pair at t (w^j and w^3j of the
+// block).  The eight values it touches are distinct.
+inline void real_bfly_elem(double *x, std::size_t n4, std::size_t j, const double *t) {
+    const std::size_t i1 = j, i2 = i1 + n4, i3 = i2 + n4, i4 = i3 + n4;
+    const std::size_t i5 = n4 - j, i6 = i5 + n4, i7 = i6 + n4, i8 = i7 + n4;
+    double t1 = x[i3], t2 = x[i7];
+    rotate<false>(t1, t2, t);
+    double t3 = x[i4], t4 = x[i8];
+    rotate<false>(t3, t4, t + 3);
+    const double t5 = t1 + t3, t6 = t2 + t4;
+    t3 = t1 - t3;
+    t4 = t2 - t4;
+    t2 = x[i6] + t6;
+    x[i3] = t6 - x[i6];
+    x[i8] = t2;
+    t2 = x[i2] - t3;
+    x[i7] = -x[i2] - t3;
+    x[i4] = t2;
+    t1 = x[i1] + t5;
+    x[i6] = x[i1] - t5;
+    x[i1] = t1;
+    t1 = x[i5] + t4;
+    x[i5] = x[i5] - t4;
+    x[i2] = t1;
+}
+
+inline void real_bfly_scalar(double *x, std::size_t L, const double *tw, std::size_t n) {
+    real_bfly_head(x, L);
+    const std::size_t s = n / L;
+    for (std::size_t j = 1; j < L / 8; ++j) real_bfly_elem(x, L / 4, j, tw + 6 * j * s);
 }
 
 using BflyFn = void (*)(double *x, std::size_t q, const double *tw, std::size_t s);

@@ -237,20 +237,69 @@ DSP_SSE2 void leaf_sse2(double *x, std::size_t L, const double *tw, std::size_t 
     }
 }
 
-FftKernels make(BflyFn fwd, BflyFn inv, void (*leaf_f)(double *, std::size_t, const double *, std::size_t),
-                void (*leaf_i)(double *, std::size_t, const double *, std::size_t)) {
-    return FftKernels{{fwd, inv}, {leaf_f, leaf_i}, {permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}};
+// The real butterfly with four neighbouring elements j .. j+3 per register;
+// the mirrored indices n4 - j .. run downwards and are loaded reversed.
+DSP_AVX2 inline __m256d rev4(__m256d v) { return _mm256_permute4x64_pd(v, 0x1B); }
+
+DSP_AVX2 inline __m256d gather4(const double *t, std::size_t step) {
+    return _mm256_set_pd(t[3 * step], t[2 * step], t[step], t[0]);
+}
+
+// (x + iy) conj(w) for four lanes of (x, y) with the triples at t, t + step, ...
+DSP_AVX2 inline void rotate4(__m256d &x, __m256d &y, const double *t, std::size_t step) {
+    const __m256d k1 = _mm256_mul_pd(_mm256_add_pd(x, y), gather4(t, step));
+    const __m256d re = _mm256_add_pd(k1, _mm256_mul_pd(gather4(t + 2, step), y));
+    const __m256d im = _mm256_add_pd(k1, _mm256_mul_pd(gather4(t + 1, step), x));
+    x = re;
+    y = im;
+}
+
+DSP_AVX2 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::size_t n) {
+    real_bfly_head(x, L);
+    const std::size_t n4 = L / 4, n8 = L / 8, step = 6 * (n / L);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    std::size_t j = 1;
+    for (; j + 4 <= n8; j += 4) {
+        double *p1 = x + j, *p2 = p1 + n4, *p3 = p2 + n4, *p4 = p3 + n4;
+        double *p5 = x + (n4 - j - 3), *p6 = p5 + n4, *p7 = p6 + n4, *p8 = p7 + n4;
+        const __m256d x1 = _mm256_loadu_pd(p1), x2 = _mm256_loadu_pd(p2);
+        const __m256d x5 = rev4(_mm256_loadu_pd(p5)), x6 = rev4(_mm256_loadu_pd(p6));
+        __m256d t1 = _mm256_loadu_pd(p3), t2 = rev4(_mm256_loadu_pd(p7));
+        __m256d t3 = _mm256_loadu_pd(p4), t4 = rev4(_mm256_loadu_pd(p8));
+        const double *t = tw + j * step;
+        rotate4(t1, t2, t, step);
+        rotate4(t3, t4, t + 3, step);
+        const __m256d t5 = _mm256_add_pd(t1, t3), t6 = _mm256_add_pd(t2, t4);
+        t3 = _mm256_sub_pd(t1, t3);
+        t4 = _mm256_sub_pd(t2, t4);
+        _mm256_storeu_pd(p8, rev4(_mm256_add_pd(x6, t6)));
+        _mm256_storeu_pd(p3, _mm256_sub_pd(t6, x6));
+        _mm256_storeu_pd(p4, _mm256_sub_pd(x2, t3));
+        _mm256_storeu_pd(p7, rev4(_mm256_sub_pd(_mm256_xor_pd(x2, sign), t3)));
+        _mm256_storeu_pd(p1, _mm256_add_pd(x1, t5));
+        _mm256_storeu_pd(p6, rev4(_mm256_sub_pd(x1, t5)));
+        _mm256_storeu_pd(p2, _mm256_add_pd(x5, t4));
+        _mm256_storeu_pd(p5, rev4(_mm256_sub_pd(x5, t4)));
+    }
+    for (; j < n8; ++j) real_bfly_elem(x, n4, j, tw + j * step);
+}
+
+using LeafFn = void (*)(double *, std::size_t, const double *, std::size_t);
+
+FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real) {
+    return FftKernels{
+        {fwd, inv}, {leaf_f, leaf_i}, {permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}, real};
 }
 
 }  // namespace
 
 const FftKernels &fft_sse2_kernels() {
-    static const FftKernels k = make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>);
+    static const FftKernels k = make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar);
     return k;
 }
 
 const FftKernels &fft_avx2_kernels() {
-    static const FftKernels k = make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>);
+    static const FftKernels k = make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2);
     return k;
 }
 

@@ -6,60 +6,6 @@
 
 namespace {
 
-constexpr double kSqrtHalf = 0.7071067811865476;
-
-// The L-shaped butterfly of a block of L >= 4 real values (stride S doubles)
-// whose first half holds the transform of length L/2 and whose quarters
-// three and four hold transforms of length L/4, each in the halfcomplex
-// order (re 0, re 1 .. re L/2, im L/2-1 .. im 1).  The twiddles of the block
-// are pairs k * n/L of the length-n table.
-template <int S>
-void real_bfly(double *x, std::size_t L, const double *tw, std::size_t n) {
-    const std::size_t n4 = L / 4, n8 = L / 8;
-    auto at = [x](std::size_t i) -> double & { return x[S * i]; };
-    {
-        const double t1 = at(3 * n4) + at(2 * n4);
-        at(3 * n4) = at(3 * n4) - at(2 * n4);
-        at(2 * n4) = at(0) - t1;
-        at(0) = at(0) + t1;
-    }
-    if (n4 == 1) return;
-    {
-        const std::size_t i0 = n8, i2 = n4 + n8, i3 = 2 * n4 + n8, i4 = 3 * n4 + n8;
-        const double t1 = (at(i3) + at(i4)) * kSqrtHalf;
-        const double t2 = (at(i3) - at(i4)) * kSqrtHalf;
-        at(i4) = at(i2) - t1;
-        at(i3) = -at(i2) - t1;
-        at(i2) = at(i0) - t2;
-        at(i0) = at(i0) + t2;
-    }
-    const std::size_t s = n / L;
-    for (std::size_t j = 1; j < n8; ++j) {
-        const std::size_t i1 = j, i2 = i1 + n4, i3 = i2 + n4, i4 = i3 + n4;
-        const std::size_t i5 = n4 - j, i6 = i5 + n4, i7 = i6 + n4, i8 = i7 + n4;
-        const double *t = tw + 6 * j * s;
-        double t1 = at(i3), t2 = at(i7);
-        dsp::rotate<false>(t1, t2, t);
-        double t3 = at(i4), t4 = at(i8);
-        dsp::rotate<false>(t3, t4, t + 3);
-        const double t5 = t1 + t3, t6 = t2 + t4;
-        t3 = t1 - t3;
-        t4 = t2 - t4;
-        t2 = at(i6) + t6;
-        at(i3) = t6 - at(i6);
-        at(i8) = t2;
-        t2 = at(i2) - t3;
-        at(i7) = -at(i2) - t3;
-        at(i4) = t2;
-        t1 = at(i1) + t5;
-        at(i6) = at(i1) - t5;
-        at(i1) = t1;
-        t1 = at(i5) + t4;
-        at(i5) = at(i5) - t4;
-        at(i2) = t1;
-    }
-}
-
 // Depth-first decimation in time on bit-reversed input: the half and the two
 // quarters first, then the block's butterfly.  Blocks of up to 32 values
 // are unrolled at compile time.
@@ -73,7 +19,7 @@ inline void real_leaf(double *x, const double *tw, std::size_t n) {
         real_leaf<L / 2>(x, tw, n);
         real_leaf<L / 4>(x + L / 2, tw, n);
         real_leaf<L / 4>(x + 3 * L / 4, tw, n);
-        real_bfly<1>(x, L, tw, n);
+        dsp::real_bfly_scalar(x, L, tw, n);
     }
 }
 
@@ -90,7 +36,7 @@ void real_dit(double *x, std::size_t L, const double *tw, std::size_t n) {
     real_dit(x, L / 2, tw, n);
     real_dit(x + L / 2, L / 4, tw, n);
     real_dit(x + 3 * L / 4, L / 4, tw, n);
-    real_bfly<1>(x, L, tw, n);
+    dsp::active_fft_kernels().real_bfly(x, L, tw, n);
 }
 
 // The real kernel on a real record of n >= 4 points: scaled permutation,
