@@ -61,6 +61,7 @@ DSP_SSE2 void bfly_sse2(double *x, std::size_t q, const double *tw, std::size_t 
 // Large permutations go tile by tile (bitrev_tiles); small ones walk the
 // lists, which fit in cache anyway.
 constexpr int kTilesFrom = 10;
+constexpr int kTilesFromReal = 13;  // real samples take half the room
 
 DSP_SSE2 inline void exchange_sse(double *a, double *b) {
     const __m128d va = _mm_loadu_pd(a), vb = _mm_loadu_pd(b);
@@ -100,7 +101,7 @@ DSP_SSE2 void permute_scale_sse2(double *x, int m, const int32_t *sw, const int3
 
 // Real samples: the same walks with scalar moves.
 void permute_real(double *x, int m, const int32_t *sw) {
-    if (m < kTilesFrom) {
+    if (m < kTilesFromReal) {
         fft_scalar_kernels().permute[0](x, m, sw);
         return;
     }
@@ -108,7 +109,7 @@ void permute_real(double *x, int m, const int32_t *sw) {
 }
 
 void permute_scale_real(double *x, int m, const int32_t *sw, const int32_t *fx, double f) {
-    if (m < kTilesFrom) {
+    if (m < kTilesFromReal) {
         fft_scalar_kernels().permute_scale[0](x, m, sw, fx, f);
         return;
     }
