@@ -25,7 +25,10 @@ DSP_BEGIN_DECLS
  * the same double, independent of the locale.  Reading accepts keys anywhere
  * (a space in a key matches any run of white space), other '#' lines as
  * comments, headerless columns of numbers, and 0x... (or -0x...) as a
- * hexadecimal integer taken as a signed 32-bit value.
+ * hexadecimal integer taken as a signed 32-bit value.  inf, infinity and
+ * nan (any case) and the instrument runtime's 1.#INF, 1.#IND, 1.#QNAN and
+ * 1.#SNAN read as infinity and NaN; a decimal beyond the double range reads
+ * as infinity or 0 by its magnitude.  Hexadecimal floats are not numbers.
  *
  * Display form, one line: "[points/delta]", then the first 32 samples each
  * after a blank ("re,im" for complex), " ..." when there are more, and a
