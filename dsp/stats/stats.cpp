@@ -139,8 +139,8 @@ int32_t hist_into(const dsp_vec *in, dsp_vec *h, double start, double width, int
     for (int32_t i = 0; i < n; ++i) {
         double v;
         if (in->complex) {
-            const double m = magsq_guarded(x[2 * i], x[2 * i + 1]);
-            v = m >= kHuge ? kHuge : std::sqrt(m);
+            const double re = x[2 * i], im = x[2 * i + 1];
+            v = dsp::stats::in_range(re) && dsp::stats::in_range(im) ? std::sqrt(re * re + im * im) : kHuge;
         } else {
             v = x[i];
         }

@@ -219,6 +219,18 @@ TEST(Hist, ComplexMagnitudesZeroWidthAndErrors) {
     ASSERT_EQ(dsps_hist(in, out, 0.0, 1.0, 0), 0);
     EXPECT_EQ(out->points, 0);
 
+    // Magnitudes beyond 1e+50 (squares beyond 1e+100) are still counted by
+    // their size; only a part outside +-1e+100 makes the value 1e+100.
+    vt::set_cplx(in, {{3e60, 4e60}, {-6e80, 8e80}, {2e100, 0}, {0, -1e99}});
+    ASSERT_EQ(dsps_hist(in, out, 0.0, 1e60, 20), 0);
+    EXPECT_EQ(vt::real_of(out)[5], 1.0);
+    ASSERT_EQ(dsps_hist(in, out, 0.0, 1e80, 20), 0);
+    EXPECT_EQ(vt::real_of(out)[10], 1.0);
+    ASSERT_EQ(dsps_hist(in, out, 0.0, 1e99, 2), 0);
+    EXPECT_EQ(vt::real_of(out), (std::vector<double>{2, 1}));  // 1e+100 is out; 1e+99 lands in bin 1
+    ASSERT_EQ(dsps_hist(in, out, 1e100, 0.0, 1), 0);
+    EXPECT_EQ(vt::real_of(out), (std::vector<double>{1}));
+
     // In place: the input is read before the result replaces it.
     vt::set_real(in, {0.5, 1.5, 1.7});
     ASSERT_EQ(dsps_hist(in, in, 0.0, 1.0, 5), 0);
