@@ -3,6 +3,7 @@
 // odd ones in descending order, a real DFT, and a rotation of each bin by
 // e^(-j pi k / 2N).
 #include "dsp/core/internal.h"
+#include "dsp/transform/fft_tables.h"
 #include "dsp/verira/transform.h"
 
 #include <cmath>
@@ -49,20 +50,12 @@ const double *table(int32_t n) {
     const int32_t count = (n - 1) / 2;
     double *t = static_cast<double *>(dsp::raw_alloc(2 * static_cast<std::size_t>(count > 0 ? count : 1) * sizeof(double)));
     if (!t) return nullptr;
-    const double phi = kPi / (2.0 * static_cast<double>(n));
-    const double c1 = std::cos(phi), s1 = std::sin(phi);
-    double c = 0.0, s = 0.0;
-    for (int32_t k = 1; k <= count; ++k) {
-        if ((k - 1) % 256 == 0) {
-            c = std::cos(static_cast<double>(k) * phi);
-            s = std::sin(static_cast<double>(k) * phi);
-        } else {
-            const double cn = c * c1 - s * s1;
-            s = s * c1 + c * s1;
-            c = cn;
-        }
-        t[2 * (k - 1)] = c;
-        t[2 * (k - 1) + 1] = s;
+    if (count > 0) {
+        dsp::rotation_pairs(static_cast<std::size_t>(count), kPi / (2.0 * static_cast<double>(n)),
+                            [t](std::size_t k, double c, double s) {
+                                t[2 * (k - 1)] = c;
+                                t[2 * (k - 1) + 1] = s;
+                            });
     }
     dsp::raw_free(g_dct.table);
     g_dct.table = t;

@@ -83,23 +83,12 @@ double *build_twiddles(std::size_t n) {
     put_triple(t, 1.0, 0.0);
     put_triple(t + 3, 1.0, 0.0);
     const std::size_t n4 = n / 4, n8 = n / 8;
-    const double theta = 2.0 * kPi / static_cast<double>(n);
-    const double c1 = std::cos(theta), s1 = std::sin(theta);
-    // Even triples by rotation, restarted from fresh cos/sin every 256
-    // entries (k = 1, 257, 513, ...) so rounding cannot build up; each step
-    // also fills the mirror angle pi/2 - k theta.
-    double c = 0.0, s = 0.0;
-    for (std::size_t k = 1; k < n8; ++k) {
-        if ((k - 1) % 256 == 0) {
-            c = std::cos(static_cast<double>(k) * theta);
-            s = std::sin(static_cast<double>(k) * theta);
-        } else {
-            const double cn = c * c1 - s * s1;
-            s = s * c1 + c * s1;
-            c = cn;
-        }
-        put_triple(t + 6 * k, c, s);
-        put_triple(t + 6 * (n4 - k), s, c);
+    // Even triples k theta by rotation, each with its mirror pi/2 - k theta.
+    if (n8 > 1) {
+        rotation_pairs(n8 - 1, 2.0 * kPi / static_cast<double>(n), [t, n4](std::size_t k, double c, double s) {
+            put_triple(t + 6 * k, c, s);
+            put_triple(t + 6 * (n4 - k), s, c);
+        });
     }
     if (n >= 8) {
         double *q = t + 6 * n8;

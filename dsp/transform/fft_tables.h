@@ -3,6 +3,7 @@
 #ifndef DSP_TRANSFORM_FFT_TABLES_H
 #define DSP_TRANSFORM_FFT_TABLES_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +23,27 @@ inline int log2_exact(uint64_t n) {
         ++m;
     }
     return m;
+}
+
+// Calls put(k, cos k phi, sin k phi) for k = 1 .. last.  The pair advances
+// by the rotation (c, s) <- (c cos phi - s sin phi, s cos phi + c sin phi)
+// and is computed afresh every 256 entries (k = 1, 257, 513, ...), so that
+// rounding cannot build up over more than 256 steps.
+template <class Put>
+void rotation_pairs(std::size_t last, double phi, Put put) {
+    const double c1 = std::cos(phi), s1 = std::sin(phi);
+    double c = 0.0, s = 0.0;
+    for (std::size_t k = 1; k <= last; ++k) {
+        if ((k - 1) % 256 == 0) {
+            c = std::cos(static_cast<double>(k) * phi);
+            s = std::sin(static_cast<double>(k) * phi);
+        } else {
+            const double cn = c * c1 - s * s1;
+            s = s * c1 + c * s1;
+            c = cn;
+        }
+        put(k, c, s);
+    }
 }
 
 // Twiddle table of a length n >= 4 (a power of two): 3n/2 doubles, n/2

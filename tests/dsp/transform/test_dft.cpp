@@ -98,31 +98,17 @@ TEST(Dft, RoundTripAtLargeLengths) {
     }
 }
 
-int g_allocs = 0;
-int count_alloc(dsp_vec *v) {
-    ++g_allocs;
-    if (v->capacity > 0) free(v->data);
-    v->data = static_cast<double *>(malloc(sizeof(double) * (v->complex ? 2 * v->points : v->points)));
-    return 0;
-}
-int count_realloc(dsp_vec *v, int32_t, int32_t) {
-    ++g_allocs;
-    v->data = static_cast<double *>(
-        realloc(v->capacity > 0 ? v->data : nullptr, sizeof(double) * (v->complex ? 2 * v->points : v->points)));
-    return 0;
-}
-
 TEST(Dft, CachedLengthAllocatesNothing) {
-    dsp_lib_alloc(count_alloc, nullptr);
-    dsp_lib_realloc(count_realloc, nullptr);
+    dsp_lib_alloc(tref::counting_alloc, nullptr);
+    dsp_lib_realloc(tref::counting_realloc, nullptr);
     {
         vt::Vec v;
         vt::set_cplx(v, tref::random_cplx(1000, 3));
         ASSERT_EQ(dspi_dft(v, 0), 0);
         ASSERT_EQ(dspi_dft(v, 1), 0);
-        g_allocs = 0;
+        tref::alloc_count() = 0;
         for (int i = 0; i < 4; ++i) ASSERT_EQ(dspi_dft(v, i & 1), 0);
-        EXPECT_EQ(g_allocs, 0);
+        EXPECT_EQ(tref::alloc_count(), 0);
     }
     ASSERT_EQ(dsp_free_internal(), 0);  // the scratch was made with the hooks
     dsp_lib_alloc(nullptr, nullptr);

@@ -307,34 +307,20 @@ TEST(TwiddleTable, ConstructionIdentities) {
 
 // ---- Caches ---------------------------------------------------------------
 
-int g_allocs = 0;
-int counting_alloc(dsp_vec *v) {
-    ++g_allocs;
-    if (v->capacity > 0) free(v->data);
-    v->data = static_cast<double *>(malloc(sizeof(double) * (v->complex ? 2 * v->points : v->points)));
-    return 0;
-}
-int counting_realloc(dsp_vec *v, int32_t, int32_t) {
-    ++g_allocs;
-    v->data = static_cast<double *>(realloc(v->capacity > 0 ? v->data : nullptr,
-                                            sizeof(double) * (v->complex ? 2 * v->points : v->points)));
-    return 0;
-}
-
 TEST(FftCache, RepeatedTransformsAllocateNothing) {
-    dsp_lib_alloc(counting_alloc, nullptr);
-    dsp_lib_realloc(counting_realloc, nullptr);
+    dsp_lib_alloc(tref::counting_alloc, nullptr);
+    dsp_lib_realloc(tref::counting_realloc, nullptr);
     {
         vt::Vec v;
         vt::set_cplx(v, tref::random_cplx(1024, 1));
         ASSERT_EQ(dspi_fft(v, 0), 0);
         const double *tw = dsp::twiddle_table(1024);
-        g_allocs = 0;
+        tref::alloc_count() = 0;
         for (int i = 0; i < 4; ++i) {
             ASSERT_EQ(dspi_fft(v, i & 1), 0);
             ASSERT_EQ(dspi_bitrev(v), 0);
         }
-        EXPECT_EQ(g_allocs, 0);
+        EXPECT_EQ(tref::alloc_count(), 0);
         EXPECT_EQ(dsp::twiddle_table(1024), tw);
     }
     dsp_lib_alloc(nullptr, nullptr);

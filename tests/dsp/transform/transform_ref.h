@@ -3,7 +3,10 @@
 #ifndef TESTS_DSP_TRANSFORM_TRANSFORM_REF_H
 #define TESTS_DSP_TRANSFORM_TRANSFORM_REF_H
 
+#include "dsp/verira.h"
+
 #include <cmath>
+#include <cstdlib>
 #include <complex>
 #include <cstdint>
 #include <random>
@@ -55,6 +58,25 @@ inline double rel_err(const std::vector<cd> &a, const std::vector<cd> &b) {
     }
     if (a.size() != b.size()) return INFINITY;
     return den > 0.0 ? num / den : num;
+}
+
+// Memory hooks that count the growths of records (and allocate as the
+// standard ones do).
+inline int &alloc_count() {
+    static int count = 0;
+    return count;
+}
+inline int counting_alloc(dsp_vec *v) {
+    ++alloc_count();
+    if (v->capacity > 0) std::free(v->data);
+    v->data = static_cast<double *>(std::malloc(sizeof(double) * (v->complex ? 2 * v->points : v->points)));
+    return 0;
+}
+inline int counting_realloc(dsp_vec *v, int32_t, int32_t) {
+    ++alloc_count();
+    v->data = static_cast<double *>(std::realloc(v->capacity > 0 ? v->data : nullptr,
+                                                 sizeof(double) * (v->complex ? 2 * v->points : v->points)));
+    return 0;
 }
 
 // Largest sizes are kept modest on 32-bit targets (run under emulation).
