@@ -66,7 +66,8 @@ Runs runs_of(int32_t placement, int32_t longer, int32_t shorter) {
 double scale_factor(int32_t scaling, int32_t to, int32_t from) {
     if (scaling == kScaleNone || to <= 0 || from <= 0) return 1.0;
     const double ratio = static_cast<double>(to) / static_cast<double>(from);
-    return scaling == kScaleRatio ? ratio : std::sqrt(ratio);
+    if (scaling == kScaleRoot) return std::sqrt(ratio);
+    return scaling == kScaleRatio ? ratio : 1.0;
 }
 
 // Sample-indexed helpers over a record's doubles (w doubles per sample).
