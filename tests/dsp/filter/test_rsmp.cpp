@@ -401,3 +401,41 @@ TEST(RsmpCache, OneCallFormSurvivesRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kind 4 behind the 23-tap equaliser (dspc_fir2 kind 100) passes tones up to
+// 5/13 of the input rate within 0.2 %: the least-squares amplitude of the
+// interpolated tone at an irregular step.
+TEST(RsmpKernel4, FlatBehindEqualiser) {
+    Vec tab, eq, x, y, z;
+    make_table(tab, 4, 13314);
+    ASSERT_EQ(dspc_fir2(eq, 100), 0);
+    const int n = 6000;
+    const double step = 0.371;
+    for (double f : {0.01, 0.1, 0.2, 0.3, 5.0 / 13.0}) {
+        std::vector<double> v(n);
+        for (int i = 0; i < n; ++i) v[i] = std::cos(2 * M_PI * f * i);
+        vt::set_real(x, v);
+        ASSERT_EQ(dspd_sfir(x, y, eq, 1, 0, nullptr), 0);
+        z->points = 2 * n;
+        ASSERT_EQ(dspd_rsmp(y, z, 1, tab, step, nullptr), 0);
+        // Fit a cos + b sin at the output instants, past the start-up.
+        double cc = 0, ss = 0, cs = 0, yc = 0, ys = 0;
+        for (int i = 200; i < z->points - 200; ++i) {
+            const double ph = 2 * M_PI * f * (i * step - 6.5 - 11.0);
+            const double c = std::cos(ph), s = std::sin(ph);
+            cc += c * c;
+            ss += s * s;
+            cs += c * s;
+            yc += z->data[i] * c;
+            ys += z->data[i] * s;
+        }
+        const double det = cc * ss - cs * cs;
+        const double a = (yc * ss - ys * cs) / det, b = (ys * cc - yc * cs) / det;
+        EXPECT_NEAR(std::hypot(a, b), 1.0, 0.002) << "f " << f;
+        EXPECT_NEAR(b, 0.0, 0.002) << "f " << f;  // and no phase error
+    }
+}
+
+}  // namespace
