@@ -48,6 +48,7 @@ seeds["text_real"] = text([1.0, 2.0, 0.1], 0)
 seeds["text_cplx"] = text([1.0, 2.0, -3.5, 0.0], 1, "1e-3")
 seeds["text_headerless"] = b"1 2.5\n-3e2\t4\ninf -nan\n"
 seeds["text_hex"] = b"0x1F -0x1F 0xffffffff\n"
+seeds["text_instrument_specials"] = b"#DSP delta = 1.#INF\n1.#INF\n-1.#IND\n1.#QNAN\n1.#SNAN00\n1.# note\n1e999 1e-999\n"
 seeds["text_keys_anywhere"] = b"1\n#DSP delta = 0.25\n# comment\n2\n#DSP complex = 1\n3\n"
 seeds["text_crlf"] = b"#DSP points = 2\r\n#DSP delta = 2\r\n1\r\n2\r\n"
 seeds["text_no_final_newline"] = b"5\n6\n#DSP points = 2"
