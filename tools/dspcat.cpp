@@ -3,6 +3,7 @@
 // or one summary line per vector.  Exit status 0 on success, 1 when a file
 // cannot be opened or read or the output cannot be written, 2 on bad usage.
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -154,6 +155,18 @@ int main(int argc, char **argv) {
     std::vector<const char *> files(argv + optind, argv + argc);
     if (files.empty()) files.push_back("-");
 
+    // Writing over an input would truncate it before it is read.
+    struct stat target;
+    if (std::strcmp(opt.output, "-") != 0 && stat(opt.output, &target) == 0) {
+        for (const char *name : files) {
+            struct stat source;
+            if (std::strcmp(name, "-") != 0 && stat(name, &source) == 0 && source.st_dev == target.st_dev &&
+                source.st_ino == target.st_ino) {
+                std::fprintf(stderr, "dspcat: %s: input file is the output file\n", name);
+                return 2;
+            }
+        }
+    }
     // Binary vectors on a terminal are only noise and can upset it.
     if (opt.form == 0 && !opt.summary && std::strcmp(opt.output, "-") == 0 && isatty(STDOUT_FILENO)) {
         std::fputs("dspcat: not writing binary vectors to a terminal (use -o FILE or redirect the output)\n", stderr);

@@ -89,3 +89,10 @@ run(NAME bad_option RC 2 ARGS --frobnicate)
 file(MAKE_DIRECTORY ${WORK_DIR}/subdir)
 run(NAME unreadable RC 1 ARGS subdir)
 expect_match(unreadable "${err_unreadable}" "dspcat: subdir: vector 1: read error: ")
+
+# The output may not be one of the inputs: it would be truncated unread.
+file(WRITE ${WORK_DIR}/keep.txt "1\n2\n")
+run(NAME onto_input RC 2 ARGS -f binary -o keep.txt two.txt keep.txt)
+expect_match(onto_input "${err_onto_input}" "dspcat: keep.txt: input file is the output file")
+file(READ ${WORK_DIR}/keep.txt kept)
+expect(onto_input_kept "${kept}" "1\n2\n")
