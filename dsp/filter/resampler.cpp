@@ -26,8 +26,8 @@ int32_t kernel_history_len(const dsp_vec *kernel) {
     if (kernel->points < 1) return 0;
     const double span = kernel->data[0] + 0.5;
     const double top = static_cast<double>(kernel->points);
-    const int32_t s = span >= 0.0 && span < top ? static_cast<int32_t>(span) : (span >= top ? kernel->points : 0);
-    return s + 2;
+    const int64_t s = span >= 0.0 && span < top ? static_cast<int64_t>(span) : (span >= top ? kernel->points : 0);
+    return static_cast<int32_t>(s + 2 > INT32_MAX ? INT32_MAX : s + 2);
 }
 
 // Brings a history record to the wanted kind and length, keeping its values
