@@ -269,6 +269,7 @@ struct Head {
             data = local;
             return 0;
         }
+        if (doubles > INT32_MAX) return -1;
         rec.points = static_cast<int32_t>(doubles);
         if (dsp_alloc(&rec) < 0) return -1;
         data = rec.data;
