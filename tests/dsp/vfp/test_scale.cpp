@@ -174,7 +174,7 @@ TEST(VfpMul, ShortVectorVariantLeavesVectorLengthZero) {
     vfpsbMul1(2.0f, reinterpret_cast<float *>(d), 16);  // the plain one leaves it
     EXPECT_EQ(get_fpscr() & 0x70000u, 0x70000u);
     // Also for counts shorter than one block, and for the integer mappings.
-    int32_t out[16];
+    int32_t out[32];
     const auto calls = {
         +[](double *b, int32_t *) { vfpdbMul2(2.0, b, 3); },
         +[](double *b, int32_t *) { vfpsbMul2(2.0f, reinterpret_cast<float *>(b), 15); },
