@@ -15,7 +15,10 @@
 //   cplx_direct  complex input, real 35-tap filter, against the plain loop
 //                on the interleaved doubles
 //
-// FFTW plans use FFTW_MEASURE and are made outside the timed loops.
+// FFTW plans use FFTW_MEASURE and are made outside the timed loops.  On a
+// busy machine run with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true: the table takes the fastest
+// repetition of each.
 #include "dsp/verira.h"
 
 #include <benchmark/benchmark.h>
@@ -268,8 +271,11 @@ class Collector : public benchmark::ConsoleReporter {
             const std::string name = r.benchmark_name();
             const auto slash = name.find('/');
             if (slash == std::string::npos) continue;
-            ns[name.substr(0, slash)][std::stoll(name.substr(slash + 1))] =
-                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+            const double t = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+            auto &slot = ns[name.substr(0, slash)];
+            const int64_t taps = std::stoll(name.substr(slash + 1));
+            // With repetitions the fastest run counts (the least disturbed).
+            if (!slot.count(taps) || t < slot[taps]) slot[taps] = t;
         }
     }
 };
