@@ -295,6 +295,7 @@ DSP_API int32_t dspd_sfir(const dsp_vec *in, dsp_vec *out, const dsp_vec *half, 
                           dsp_vec *hist) {
     const int32_t p = half->points;
     if (p < 1) return dsp_copy(out, in);
+    if (p > (odd ? 1073741824 : 1073741823)) return -1;  // the full filter would not fit a record
     const int32_t taps = odd ? 2 * p - 1 : 2 * p;
     const int32_t n = in->points > 0 ? in->points : 0;
     if (!half->complex && taps <= 60 && n >= taps - 1) {
