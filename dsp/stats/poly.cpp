@@ -370,9 +370,9 @@ void quartic(double a3, double a2, double a1, double a0, Roots &out) {
     quadratic(1.0, a3 * 0.5 + rr, y * 0.5 + ss, out);
 }
 
-// All roots of c[0..n-1] (n <= 6) by the closed forms; -1 on failure.
-int32_t closed_roots(const double *c, int32_t n, Roots &out) {
-    n = trimmed(c, n);
+// All roots of c[0..n-1] (2 <= n <= 6, c[n-1] != 0) by the closed forms; -1
+// on failure.
+int32_t closed_forms(const double *c, int32_t n, Roots &out) {
     const int32_t m = n - 1;
     if (m < 1) return 0;
     const double lead = c[m];
@@ -402,6 +402,31 @@ int32_t closed_roots(const double *c, int32_t n, Roots &out) {
             return 0;
         }
     }
+}
+
+// All roots of c[0..n-1] (n <= 6) by the closed forms, on a copy scaled by
+// powers of two (exact, and the roots scaled back) so that no intermediate
+// overflows or underflows: the quadratic's coefficients to a largest
+// magnitude in [1, 2) (which leaves ordinary results bit for bit as they
+// were); for higher degrees, when the roots' size lies outside 2^-64 .. 2^64
+// (the quartic's resolvent grows with the twelfth power of the roots), the
+// variable x = 2^e y with 2^e near that size.
+int32_t closed_roots(const double *c, int32_t n, Roots &out) {
+    n = trimmed(c, n);
+    const int32_t m = n - 1;
+    if (m < 2) return closed_forms(c, n, out);
+    double big = 0.0, size = 0.0;
+    for (int32_t k = 0; k <= m; ++k) big = std::fmax(big, std::fabs(c[k]));
+    if (!std::isfinite(big)) return closed_forms(c, n, out);
+    for (int32_t k = 0; k < m; ++k) size = std::fmax(size, std::pow(std::fabs(c[k] / c[m]), 1.0 / (m - k)));
+    const int e =
+        m > 2 && size > 0.0 && std::isfinite(size) && (size < 0x1p-64 || size > 0x1p64) ? std::ilogb(size) : 0;
+    const int lead = m > 2 ? std::ilogb(c[m]) : std::ilogb(big);
+    double d[6];
+    for (int32_t k = 0; k <= m; ++k) d[k] = std::ldexp(c[k], -e * (m - k) - lead);
+    const int32_t rc = closed_forms(d, n, out);
+    for (int i = 0; i < out.count; ++i) out.r[i] = {std::ldexp(out.r[i].re, e), std::ldexp(out.r[i].im, e)};
+    return rc;
 }
 
 // Stores roots as real points when all are real (sorted ascending), else

@@ -113,6 +113,49 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedCase{"constant", {5}, {}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Roots all far below or far above 1: the closed forms must not underflow or
+// overflow on the way (their intermediates grow with up to the twelfth power
+// of the roots).  Judged relative to each root.
+TEST(ClosedForm, TinyAndHugeRootsKeepTheirPrecision) {
+    const std::vector<std::vector<C>> shapes = {{-1.5, 2.5},         {2, {-1, 3}, {-1, -3}},
+                                                {-2, 0.5, 1, 4},     {{1, 2}, {1, -2}, {-3, 0.5}, {-3, -0.5}},
+                                                {-3, -1, 0.5, 2, 5}, {0.7, {1, 1}, {1, -1}, {-2, 3}, {-2, -3}}};
+    for (double scale : {1e-60, 1e-40, 1e40, 1e60}) {
+        for (const auto &shape : shapes) {
+            std::vector<C> roots;
+            for (C r : shape) roots.push_back(r * scale);
+            const std::vector<double> coef = from_roots(roots);
+            Vec in, out;
+            vt::set_real(in, coef);
+            ASSERT_EQ(dsps_proots(in, out), 0);
+            std::vector<C> found = vt::cplx_of(out);
+            ASSERT_EQ(found.size(), roots.size());
+            for (const C &e : roots) {
+                auto best = std::min_element(found.begin(), found.end(),
+                                             [&](C a, C b) { return std::abs(a - e) < std::abs(b - e); });
+                EXPECT_LT(std::abs(*best - e), 1e-9 * std::abs(e))
+                    << "scale " << scale << " root " << e << " found " << *best;
+                found.erase(best);
+            }
+        }
+    }
+    // x^3 + 3e-120 x: roots 0 and +-i sqrt(3e-120); x^4 - 1e-300: 1e-75 times
+    // the fourth roots of 1; [1, 1e200, 1]: -1e200 and -1e-200.
+    Vec in, out;
+    vt::set_real(in, {0, 3e-120, 0, 1});
+    ASSERT_EQ(dsps_proots(in, out), 0);
+    expect_roots(vt::cplx_of(out), {0, {0, std::sqrt(3e-120)}, {0, -std::sqrt(3e-120)}}, 1e-70);
+    vt::set_real(in, {-1e-300, 0, 0, 0, 1});
+    ASSERT_EQ(dsps_proots(in, out), 0);
+    expect_roots(vt::cplx_of(out), {1e-75, -1e-75, {0, 1e-75}, {0, -1e-75}}, 1e-84);
+    vt::set_real(in, {1, 1e200, 1});
+    ASSERT_EQ(dsps_proots(in, out), 0);
+    ASSERT_EQ(out->points, 2);
+    EXPECT_EQ(out->complex, 0);
+    EXPECT_DOUBLE_EQ(out->data[0], -1e200);
+    EXPECT_DOUBLE_EQ(out->data[1], -1e-200);
+}
+
 TEST(ClosedForm, OrderAndLimits) {
     Vec in, out;
     vt::set_real(in, {1, 0, 1});
