@@ -1,6 +1,7 @@
 // Polynomials: evaluation, one real or complex root by Laguerre's and
 // Newton's iterations, closed-form roots up to degree 5, all roots by
 // deflation, roots back to coefficients, and polar to rectangular samples.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -404,6 +405,14 @@ int32_t closed_forms(const double *c, int32_t n, Roots &out) {
     }
 }
 
+// The binary exponent of the roots' size max |c_k / c_m|^(1/(m-k)) (within a
+// factor of two of the largest root); 0 when that size is 0 or not finite.
+int root_exponent(const double *c, int32_t m) {
+    double size = 0.0;
+    for (int32_t k = 0; k < m; ++k) size = std::fmax(size, std::pow(std::fabs(c[k] / c[m]), 1.0 / (m - k)));
+    return size > 0.0 && std::isfinite(size) ? std::ilogb(size) : 0;
+}
+
 // All roots of c[0..n-1] (n <= 6) by the closed forms, on a copy scaled by
 // powers of two (exact, and the roots scaled back) so that no intermediate
 // overflows or underflows: the quadratic's coefficients to a largest
@@ -415,12 +424,11 @@ int32_t closed_roots(const double *c, int32_t n, Roots &out) {
     n = trimmed(c, n);
     const int32_t m = n - 1;
     if (m < 2) return closed_forms(c, n, out);
-    double big = 0.0, size = 0.0;
+    double big = 0.0;
     for (int32_t k = 0; k <= m; ++k) big = std::fmax(big, std::fabs(c[k]));
     if (!std::isfinite(big)) return closed_forms(c, n, out);
-    for (int32_t k = 0; k < m; ++k) size = std::fmax(size, std::pow(std::fabs(c[k] / c[m]), 1.0 / (m - k)));
-    const int e =
-        m > 2 && size > 0.0 && std::isfinite(size) && (size < 0x1p-64 || size > 0x1p64) ? std::ilogb(size) : 0;
+    int e = m > 2 ? root_exponent(c, m) : 0;
+    if (e >= -64 && e <= 64) e = 0;
     const int lead = m > 2 ? std::ilogb(c[m]) : std::ilogb(big);
     double d[6];
     for (int32_t k = 0; k <= m; ++k) d[k] = std::ldexp(c[k], -e * (m - k) - lead);
@@ -558,7 +566,19 @@ DSP_API int32_t dspi_proots(dsp_vec *poly) {
     int32_t rc = dsp_copy_at_most(&c, poly, n);
     if (rc == 0) rc = dspi_scale(&c, 1.0 / poly->data[m]);  // monic
     if (rc == 0) rc = dsp_alloc(&z);
+    // Roots all far below 1 (the largest below 2^-64, or its m-th power below
+    // 2^-256) would take the searches into the underflow guards: those are
+    // found as the roots y = x / 2^e of the exactly scaled polynomial, 2^e
+    // just above the roots' size so that no scaled coefficient exceeds 1 (a
+    // larger exponent than the bound could only multiply a 0).  Larger roots
+    // need no help, and roots of mixed sizes are better served unscaled.
+    int e = rc == 0 && m > 1 ? root_exponent(c.data, m) : 0;
+    e = e < -64 || -e * static_cast<int64_t>(m) > 256 ? e + 1 : 0;
+    for (int32_t k = 0; e != 0 && k < m; ++k)
+        c.data[k] =
+            std::ldexp(c.data[k], static_cast<int>(std::min<int64_t>(-static_cast<int64_t>(e) * (m - k), 4000)));
     if (rc == 0) rc = deflate_all(c.data, m, z.data);
+    for (int32_t k = 0; rc == 0 && e != 0 && k < 2 * m; ++k) z.data[k] = std::ldexp(z.data[k], e);
     if (rc == 0) rc = dspi_sort(&z);
     if (rc == 0) {
         z.delta = poly->delta;

@@ -269,6 +269,31 @@ INSTANTIATE_TEST_SUITE_P(
                       AllCase{"linear", {-7}, 2.0, 1e-15}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Roots all far below or far above 1 are found to their own precision, not
+// to an absolute one.
+TEST(AllRoots, TinyAndHugeRootsKeepTheirPrecision) {
+    const std::vector<std::vector<C>> shapes = {
+        {1, 2, 3, 4, 5, 6}, {{1, 2}, {1, -2}, {-0.5, 0.1}, {-0.5, -0.1}, 3}, unit_roots(8)};
+    for (double scale : {1e-35, 1e-25, 1e25, 1e35}) {  // coefficients up to scale^8 stay normal
+        for (const auto &shape : shapes) {
+            std::vector<C> roots;
+            for (C r : shape) roots.push_back(r * scale);
+            Vec v;
+            vt::set_real(v, from_roots(roots));
+            ASSERT_EQ(dspi_proots(v), 0) << scale;
+            std::vector<C> found = vt::cplx_of(v);
+            ASSERT_EQ(found.size(), roots.size());
+            for (const C &e : roots) {
+                auto best = std::min_element(found.begin(), found.end(),
+                                             [&](C a, C b) { return std::abs(a - e) < std::abs(b - e); });
+                EXPECT_LT(std::abs(*best - e), 1e-9 * std::abs(e))
+                    << "scale " << scale << " root " << e << " found " << *best;
+                found.erase(best);
+            }
+        }
+    }
+}
+
 TEST(AllRoots, DocumentedCaseAndFailures) {
     Vec v;
     vt::set_real(v, {2, -3, 1});
