@@ -42,7 +42,10 @@ DSP_BEGIN_DECLS
  * (1, 14 ... 24) need x = n (a whole number of samples); otherwise -1.
  * Inverse (0x01): m <= 0 means the input length for a two-sided input
  * (0x02, 0x20 or 0x80), else 2 (points - 1); the result has
- * n = ceil(P f) samples and the original delta.
+ * n = ceil(P f) samples and the original delta.  With 0x04, 0x10 or 0x80
+ * m and f are ignored here too, so n = P: a forward record of fewer than P
+ * samples comes back as P samples, zero padded around its centre (with
+ * 0x10 still carrying the forward padding scale P/n).
  * Returns 0, or -1 for null records, an option or window the catalogue
  * rejects, a length above 2^30, or a failure of any inner step (the chain
  * stops there, dst holds an intermediate result). */

@@ -181,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"KaiserWholeRecord", 12, false, 0, 1.0, 14, 0}, Shape{"TriangleTwoSided", 13, false, 0, 1.0, 1, 0x02},
         Shape{"PreWindowed", 12, false, 0, 1.0, 2, 0x08}, Shape{"ComplexHann", 12, true, 0, 1.0, 2, 0},
         Shape{"ComplexUniform", 16, true, 0, 1.0, 0, 0}, Shape{"RawReal", 12, false, 40, 0.5, 2, 0x80},
-        Shape{"RawComplex", 12, true, 0, 1.0, 0, 0x80}),
+        Shape{"RawComplex", 12, true, 0, 1.0, 0, 0x80},
+        // Kinds without a length form, on a whole number of samples.
+        Shape{"KaiserFraction", 20, false, 16, 0.5, 14, 0}, Shape{"TriangleZeroPhase", 12, false, 0, 1.0, 1, 0x04},
+        Shape{"GaussComplexRotated", 12, true, 0, 1.0, 21, 0x10}),
     [](const ::testing::TestParamInfo<Shape> &i) { return std::string(i.param.name); });
 
 // Forward then inverse restores the record and its delta (kind 0, or a
@@ -220,6 +223,15 @@ TEST_P(RoundTrip, DsphFft) {
     ASSERT_EQ(dsph_fft(src, spec, 0, 1.0, t.kind, t.options), 0);
     ASSERT_EQ(dsph_fft(spec, back, 0, t.inverse_f, t.kind, inverse_options(t)), 0);
     check_restored(back, x, t.complex_input);
+}
+
+TEST_P(RoundTrip, DsphFftInPlace) {
+    const Trip &t = GetParam();
+    vt::Vec v;
+    const std::vector<cd> x = random_input(v, t.points, t.complex_input, 17, 0.25);
+    ASSERT_EQ(dsph_fft(v, v, 0, 1.0, t.kind, t.options), 0);
+    ASSERT_EQ(dsph_fft(v, v, 0, t.inverse_f, t.kind, inverse_options(t)), 0);
+    check_restored(v, x, t.complex_input);
 }
 
 TEST_P(RoundTrip, DsphDftInPlace) {
