@@ -58,40 +58,41 @@ double *join_buffer(std::size_t doubles) {
 
 // The kernels are inlined into one dispatcher per instruction set (below),
 // so the same source is compiled for the baseline and, on x86, for AVX2.
-// A run of 4 R consecutive outputs is kept in R vector registers (GCC
-// vector extensions, lowered to whatever the target has) while the taps are
-// walked.  Each output's sum runs over the taps in the same order in every
+// A run of R vectors V of consecutive outputs (GCC vector extensions: two
+// doubles for SSE2, four for AVX2, a plain double elsewhere) stays in
+// registers while the taps are walked.  Each output's sum runs over the taps in the same order in every
 // form (no fused multiply-add), so all forms give the same bits.
 #define DSP_KERNEL inline __attribute__((always_inline))
 
+typedef double v2d __attribute__((vector_size(16), aligned(8)));
 typedef double v4d __attribute__((vector_size(32), aligned(8)));
-#define DSP_LOAD4(v, p) __builtin_memcpy(&(v), (p), sizeof(v4d))
-#define DSP_STORE4(p, v) __builtin_memcpy((p), &(v), sizeof(v4d))
+#define DSP_LOADV(v, p) __builtin_memcpy(&(v), (p), sizeof(v))
+#define DSP_STOREV(p, v) __builtin_memcpy((p), &(v), sizeof(v))
 
 // y[d] = sum_j f[j] s[d - j w] for the doubles d = 0 .. count - 1: real taps
 // on real samples (w = 1) or on both parts of complex samples (w = 2).
-template <int R>
+template <class V, int R>
 DSP_KERNEL void conv_real_taps(double *__restrict y, const double *__restrict s, int64_t count,
                                const double *__restrict f, int32_t taps, int w) {
-    constexpr int run = 4 * R;
+    constexpr int lanes = sizeof(V) / sizeof(double), run = lanes * R;
     int64_t d = 0;
     for (; d + run <= count; d += run) {
-        v4d acc[R], v;
+        V acc[R], v;
         const double *sd = s + d;
-        const v4d f0 = v4d{} + f[0];
+        const V f0 = V{} + f[0];
         for (int r = 0; r < R; ++r) {
-            DSP_LOAD4(v, sd + 4 * r);
+            DSP_LOADV(v, sd + lanes * r);
             acc[r] = f0 * v;
         }
         for (int32_t j = 1; j < taps; ++j) {
-            const v4d fj = v4d{} + f[j];
+            const V fj = V{} + f[j];
             const double *sj = sd - static_cast<int64_t>(j) * w;
             for (int r = 0; r < R; ++r) {
-                DSP_LOAD4(v, sj + 4 * r);
+                DSP_LOADV(v, sj + lanes * r);
                 acc[r] += fj * v;
             }
         }
-        for (int r = 0; r < R; ++r) DSP_STORE4(y + d + 4 * r, acc[r]);
+        for (int r = 0; r < R; ++r) DSP_STOREV(y + d + lanes * r, acc[r]);
     }
     for (; d < count; ++d) {
         double acc = f[0] * s[d];
@@ -103,34 +104,34 @@ DSP_KERNEL void conv_real_taps(double *__restrict y, const double *__restrict s,
 // The paired form for a mirrored filter of L taps given by c[0 .. P-1]:
 // each tap pair multiplies the sum (or, antisymmetric, the difference) of
 // its two samples; the centre tap of an odd filter is applied alone.
-template <int R, bool Anti>
+template <class V, int R, bool Anti>
 DSP_KERNEL void conv_paired(double *__restrict y, const double *__restrict s, int64_t count,
                             const double *__restrict c, int32_t half, bool odd, int w) {
-    constexpr int run = 4 * R;
+    constexpr int lanes = sizeof(V) / sizeof(double), run = lanes * R;
     const int32_t taps = odd ? 2 * half - 1 : 2 * half;
     const int32_t pairs = odd ? half - 1 : half;
     const int64_t last = static_cast<int64_t>(taps - 1) * w;
     const int64_t centre = static_cast<int64_t>(half - 1) * w;
     int64_t d = 0;
     for (; d + run <= count; d += run) {
-        v4d acc[R], a, b;
+        V acc[R], a, b;
         const double *sd = s + d;
-        const v4d cc = v4d{} + (odd ? c[half - 1] : 0.0);
+        const V cc = V{} + (odd ? c[half - 1] : 0.0);
         for (int r = 0; r < R; ++r) {
-            DSP_LOAD4(a, sd + 4 * r - centre);
-            acc[r] = odd ? cc * a : v4d{};
+            DSP_LOADV(a, sd + lanes * r - centre);
+            acc[r] = odd ? cc * a : V{};
         }
         for (int32_t j = 0; j < pairs; ++j) {
-            const v4d cj = v4d{} + c[j];
+            const V cj = V{} + c[j];
             const double *near = sd - static_cast<int64_t>(j) * w;
             const double *far = sd - (last - static_cast<int64_t>(j) * w);
             for (int r = 0; r < R; ++r) {
-                DSP_LOAD4(a, near + 4 * r);
-                DSP_LOAD4(b, far + 4 * r);
+                DSP_LOADV(a, near + lanes * r);
+                DSP_LOADV(b, far + lanes * r);
                 acc[r] += cj * (Anti ? a - b : a + b);
             }
         }
-        for (int r = 0; r < R; ++r) DSP_STORE4(y + d + 4 * r, acc[r]);
+        for (int r = 0; r < R; ++r) DSP_STOREV(y + d + lanes * r, acc[r]);
     }
     for (; d < count; ++d) {
         double acc = odd ? c[half - 1] * s[d - centre] : 0.0;
@@ -176,28 +177,33 @@ struct Taps {
 };
 
 // Outputs 0 .. count - 1 (samples) from s, where s[-(L-1) w ..] are valid.
-template <int R>
+template <class V, int R>
 DSP_KERNEL void convolve_body(double *y, const double *s, int64_t count, const Taps &t, int w) {
     if (t.complex_taps) {
         conv_complex_taps(y, s, count, t.f, t.taps, w);
     } else if (!t.paired) {
-        conv_real_taps<R>(y, s, count * w, t.f, t.taps, w);
+        conv_real_taps<V, R>(y, s, count * w, t.f, t.taps, w);
     } else if (t.anti) {
-        conv_paired<R, true>(y, s, count * w, t.f, t.half, t.odd, w);
+        conv_paired<V, R, true>(y, s, count * w, t.f, t.half, t.odd, w);
     } else {
-        conv_paired<R, false>(y, s, count * w, t.f, t.half, t.odd, w);
+        conv_paired<V, R, false>(y, s, count * w, t.f, t.half, t.odd, w);
     }
 }
 
-// Baseline: runs of 16 outputs (8 SSE2 registers on x86-64).
+// Baseline: runs of 16 outputs in 8 SSE2 registers on x86, of 8 outputs in
+// 8 floating-point registers elsewhere.
 void convolve_base(double *y, const double *s, int64_t count, const Taps &t, int w) {
-    convolve_body<4>(y, s, count, t, w);
+#if defined(__x86_64__) || defined(__i386__)
+    convolve_body<v2d, 8>(y, s, count, t, w);
+#else
+    convolve_body<double, 8>(y, s, count, t, w);
+#endif
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // AVX2: runs of 32 outputs (8 registers of 4 doubles).
 __attribute__((target("avx2"))) void convolve_avx2(double *y, const double *s, int64_t count, const Taps &t, int w) {
-    convolve_body<8>(y, s, count, t, w);
+    convolve_body<v4d, 8>(y, s, count, t, w);
 }
 bool detect_avx2() {
     __builtin_cpu_init();  // may run before the runtime's own constructors
