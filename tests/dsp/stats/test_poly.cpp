@@ -42,13 +42,15 @@ double rel_residual(const std::vector<double> &c, C z) {
     return size > 0 ? std::abs(p) / size : std::abs(p);
 }
 
-// Pairs every expected root with the nearest found one.
-void expect_roots(std::vector<C> found, std::vector<C> expect, double tol) {
+// Pairs every expected root with the nearest found one; the error is judged
+// relative to max(1, |root|), or to |root| itself when relative.
+void expect_roots(std::vector<C> found, std::vector<C> expect, double tol, bool relative = false) {
     ASSERT_EQ(found.size(), expect.size());
     for (const C &e : expect) {
         auto best =
             std::min_element(found.begin(), found.end(), [&](C a, C b) { return std::abs(a - e) < std::abs(b - e); });
-        EXPECT_LT(std::abs(*best - e), tol * std::max(1.0, std::abs(e))) << "root " << e << " found " << *best;
+        EXPECT_LT(std::abs(*best - e), tol * (relative ? std::abs(e) : std::max(1.0, std::abs(e))))
+            << "root " << e << " found " << *best;
         found.erase(best);
     }
 }
@@ -128,15 +130,8 @@ TEST(ClosedForm, TinyAndHugeRootsKeepTheirPrecision) {
             Vec in, out;
             vt::set_real(in, coef);
             ASSERT_EQ(dsps_proots(in, out), 0);
-            std::vector<C> found = vt::cplx_of(out);
-            ASSERT_EQ(found.size(), roots.size());
-            for (const C &e : roots) {
-                auto best = std::min_element(found.begin(), found.end(),
-                                             [&](C a, C b) { return std::abs(a - e) < std::abs(b - e); });
-                EXPECT_LT(std::abs(*best - e), 1e-9 * std::abs(e))
-                    << "scale " << scale << " root " << e << " found " << *best;
-                found.erase(best);
-            }
+            SCOPED_TRACE(scale);
+            expect_roots(vt::cplx_of(out), roots, 1e-9, true);
         }
     }
     // x^3 + 3e-120 x: roots 0 and +-i sqrt(3e-120); x^4 - 1e-300: 1e-75 times
@@ -281,15 +276,8 @@ TEST(AllRoots, TinyAndHugeRootsKeepTheirPrecision) {
             Vec v;
             vt::set_real(v, from_roots(roots));
             ASSERT_EQ(dspi_proots(v), 0) << scale;
-            std::vector<C> found = vt::cplx_of(v);
-            ASSERT_EQ(found.size(), roots.size());
-            for (const C &e : roots) {
-                auto best = std::min_element(found.begin(), found.end(),
-                                             [&](C a, C b) { return std::abs(a - e) < std::abs(b - e); });
-                EXPECT_LT(std::abs(*best - e), 1e-9 * std::abs(e))
-                    << "scale " << scale << " root " << e << " found " << *best;
-                found.erase(best);
-            }
+            SCOPED_TRACE(scale);
+            expect_roots(vt::cplx_of(v), roots, 1e-9, true);
         }
     }
 }
