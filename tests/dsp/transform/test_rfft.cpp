@@ -32,8 +32,13 @@ TEST_P(RfftNaive, HalfSpectrumMatchesTheDefiningSum) {
 
 INSTANTIATE_TEST_SUITE_P(Pow2, RfftNaive, ::testing::Range(1, 13));
 
-TEST(Rfft, LengthTwoAndBadInput) {
+TEST(Rfft, LengthOneTwoAndBadInput) {
     vt::Vec v;
+    vt::set_real(v, {5}, 0.25);
+    ASSERT_EQ(dspi_rfft(v), 0);
+    EXPECT_EQ(v->complex, 0);
+    EXPECT_EQ(vt::real_of(v), (std::vector<double>{5}));
+    EXPECT_EQ(v->delta, 4.0);
     vt::set_real(v, {1, 3});
     ASSERT_EQ(dspi_rfft(v), 0);
     EXPECT_EQ(vt::cplx_of(v), (std::vector<cd>{{2, 0}, {-1, 0}}));
