@@ -210,51 +210,53 @@ struct Timer {
     }
 };
 
-// Fastest time per step of three contenders taking turns.
+// Fastest time per step of our contender A, FFTW's B (MEASURE) and C
+// (ESTIMATE), and our complex FFT pair at length ref_n, taking turns.
 template <class A, class B, class C>
-void race(int n, double out[3]) {
+void race(int n, int ref_n, double out[4]) {
     A a(n, 0);
     C c(n, FFTW_ESTIMATE);  // first, before MEASURE wisdom of this size exists
     B b(n, FFTW_MEASURE);
+    DspFftPair ref(ref_n, 0);
     const int ka = Timer::batch_size(a), kb = Timer::batch_size(b), kc = Timer::batch_size(c);
-    out[0] = out[1] = out[2] = INFINITY;
+    const int kr = Timer::batch_size(ref);
+    out[0] = out[1] = out[2] = out[3] = INFINITY;
     for (int r = 0; r < g_rounds; ++r) {
         out[0] = std::min(out[0], Timer::batch_ns(a, ka));
         out[1] = std::min(out[1], Timer::batch_ns(b, kb));
         out[2] = std::min(out[2], Timer::batch_ns(c, kc));
+        out[3] = std::min(out[3], Timer::batch_ns(ref, kr) / 2);
     }
 }
 
 void print_tables() {
-    std::vector<double> fft_ns(21, NAN);  // per transform, by log2 n
     std::printf("\ncomplex FFT, ns per transform (pairs / 2)\n");
     std::printf("%9s %12s %12s %12s %9s %9s\n", "N", "dspi_fft", "FFTW_MEAS", "FFTW_EST", "/MEAS", "/EST");
     for (int m = 6; m <= 20; ++m) {
-        double t[3];
-        race<DspFftPair, FftwFftPair, FftwFftPair>(1 << m, t);
-        fft_ns[m] = t[0] / 2;
+        double t[4];
+        race<DspFftPair, FftwFftPair, FftwFftPair>(1 << m, 2, t);
         std::printf("%9d %12.1f %12.1f %12.1f %9.2f %9.2f\n", 1 << m, t[0] / 2, t[1] / 2, t[2] / 2, t[0] / t[1],
                     t[0] / t[2]);
     }
-    std::printf("\nreal FFT, ns per transform (input restored each call)\n");
-    std::printf("%9s %12s %12s %12s %9s %9s %12s\n", "N", "dspi_rfft", "FFTW_MEAS", "FFTW_EST", "/MEAS", "/EST",
-                "/dspi_fft");
+    std::printf("\nreal FFT, ns per transform (input restored each call); dspi_fft of the same N beside it\n");
+    std::printf("%9s %12s %12s %12s %9s %9s %12s %10s\n", "N", "dspi_rfft", "FFTW_MEAS", "FFTW_EST", "/MEAS", "/EST",
+                "dspi_fft", "/dspi_fft");
     for (int m = 10; m <= 20; ++m) {
-        double t[3];
-        race<DspRfft, FftwForward<true>, FftwForward<true>>(1 << m, t);
-        std::printf("%9d %12.1f %12.1f %12.1f %9.2f %9.2f %12.2f\n", 1 << m, t[0], t[1], t[2], t[0] / t[1],
-                    t[0] / t[2], t[0] / fft_ns[m]);
+        double t[4];
+        race<DspRfft, FftwForward<true>, FftwForward<true>>(1 << m, 1 << m, t);
+        std::printf("%9d %12.1f %12.1f %12.1f %9.2f %9.2f %12.1f %10.2f\n", 1 << m, t[0], t[1], t[2], t[0] / t[1],
+                    t[0] / t[2], t[3], t[0] / t[3]);
     }
-    std::printf("\nDFT, ns per transform (input restored each call); M = chirp-z length\n");
-    std::printf("%9s %12s %12s %12s %9s %9s %9s %14s\n", "N", "dspi_dft", "FFTW_MEAS", "FFTW_EST", "/MEAS", "/EST", "M",
-                "/dspi_fft(M)");
+    std::printf("\nDFT, ns per transform (input restored each call); dspi_fft at the chirp-z length M beside it\n");
+    std::printf("%9s %12s %12s %12s %9s %9s %9s %12s %10s\n", "N", "dspi_dft", "FFTW_MEAS", "FFTW_EST", "/MEAS", "/EST",
+                "M", "dspi_fft(M)", "/fft(M)");
     for (int64_t n : kDftSizes) {
-        double t[3];
-        race<DspDft, FftwForward<false>, FftwForward<false>>(static_cast<int>(n), t);
-        int m = 0;
-        while ((int64_t(1) << m) < 2 * n - 2) ++m;
-        std::printf("%9lld %12.1f %12.1f %12.1f %9.2f %9.2f %9d %14.2f\n", static_cast<long long>(n), t[0], t[1], t[2],
-                    t[0] / t[1], t[0] / t[2], 1 << m, t[0] / fft_ns[m]);
+        int64_t m = 1;
+        while (m < 2 * n - 2) m *= 2;
+        double t[4];
+        race<DspDft, FftwForward<false>, FftwForward<false>>(static_cast<int>(n), static_cast<int>(m), t);
+        std::printf("%9lld %12.1f %12.1f %12.1f %9.2f %9.2f %9lld %12.1f %10.2f\n", static_cast<long long>(n), t[0],
+                    t[1], t[2], t[0] / t[1], t[0] / t[2], static_cast<long long>(m), t[3], t[0] / t[3]);
     }
 }
 
