@@ -306,7 +306,10 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
         return dsp::stream_out_end(&so, -1);
 
     double t = hist ? hist->data[static_cast<std::size_t>(s) * w] : 0.0;
-    if (!std::isfinite(t) || t <= -1.0) return dsp::stream_out_end(&so, -1);
+    // Exactly -1 is accepted: bringing a tiny positive position into (-1, 0]
+    // can round to it, the stream then stores it, and it still reads inside
+    // the table (phase P, the last value).  Below -1 the phase would not.
+    if (!std::isfinite(t) || t < -1.0) return dsp::stream_out_end(&so, -1);
 
     // head = x[-S] .. x[min(N, S) - 1]: windows that start before the block.
     Head head;

@@ -52,14 +52,15 @@ DSP_API int32_t dspc_rsmp(dsp_vec *table, int32_t kind);
  * hist (may be null: zero history, nothing kept) is sized to S + 2 values of
  * the input's kind (zero-padded, never shortened; delta = in->delta):
  *   values 0 .. S-1  the S input samples before the current window start,
- *   value S          the fractional position t, -1 < t <= 0 (real part),
+ *   value S          the fractional position t, -1 <= t <= 0 (real part;
+ *                    -1 only by rounding),
  *   value S+1        input samples of the block consumed (real part); the
  *                    samples from that index on were not used and belong in
  *                    front of the next block of a continuous stream.
  * A table of fewer than 2 points copies in to out (dsp_copy), nothing else.
  * -1 for a negative or non-finite step, a complex table, a span that is not
  * finite with 1 <= S <= n - 2, n - 2 not a multiple of S, a stored position
- * that is not finite or is <= -1, complex input in mode 0, a mode other than
+ * that is not finite or is below -1, complex input in mode 0, a mode other than
  * 0 or 1, or a failed allocation (out and hist may then have been resized). */
 DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const dsp_vec *table,
                           double step, dsp_vec *hist);

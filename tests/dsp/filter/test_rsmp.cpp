@@ -210,6 +210,37 @@ TEST(RsmpStream, UnconsumedTailPresentedAgain) {
     for (size_t i = 0; i < want.size(); ++i) ASSERT_NEAR(got[i], want[i], 1e-13) << i;
 }
 
+TEST(RsmpStream, PositionRoundedToMinusOneContinues) {
+    // t = -1/16 + 2^-57 plus the step 1/16 is 2^-57; bringing that into
+    // (-1, 0] rounds to exactly -1 (the last table phase of the next window).
+    // The stream stores that position and must go on from it as one call does.
+    Vec tab, in, hist, ref, out, rest;
+    make_table(tab, 2, 2050);
+    const auto x = noise(40, 12);
+    vt::set_real(in, x);
+    const double step = 0.0625, t0 = -0.0625 + std::ldexp(1.0, -57);
+    std::vector<double> start(10, 0.0);
+    start[8] = t0;
+    vt::set_real(hist, start);
+    ref->points = 3;
+    ASSERT_EQ(dspd_rsmp(in, ref, 1, tab, step, hist), 0);
+    ASSERT_EQ(ref->points, 3);
+
+    vt::set_real(hist, start);
+    out->points = 1;
+    ASSERT_EQ(dspd_rsmp(in, out, 1, tab, step, hist), 0);
+    ASSERT_EQ(out->points, 1);
+    EXPECT_EQ(out->data[0], ref->data[0]);
+    EXPECT_EQ(hist->data[8], -1.0);
+    const int used = static_cast<int>(hist->data[9]);
+    ASSERT_EQ(dspu_subvec(in, rest, used, 40 - used), 0);
+    out->points = 2;
+    ASSERT_EQ(dspd_rsmp(rest, out, 1, tab, step, hist), 0);
+    ASSERT_EQ(out->points, 2);
+    EXPECT_EQ(out->data[0], ref->data[1]);
+    EXPECT_EQ(out->data[1], ref->data[2]);
+}
+
 TEST(RsmpShape, ComplexIsTwoRealRuns) {
     Vec tab, re, im, cx, ore, oim, ocx;
     make_table(tab, 3, 10242);
@@ -324,7 +355,7 @@ TEST(RsmpErrors, RejectedArguments) {
     EXPECT_EQ(dspd_rsmp(in, out, 1, bad, 1.0, nullptr), 0);
 
     // Stored positions: -1 or less, not finite.
-    for (double t : {-1.0, -5.0, nan, inf, -inf}) {
+    for (double t : {-1.0000000000000002, -5.0, nan, inf, -inf}) {
         Vec hist;
         hist->points = 10;
         ASSERT_EQ(dsp_alloc(hist), 0);
