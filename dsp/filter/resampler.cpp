@@ -63,7 +63,7 @@ int32_t drop_pending(dsp_vec *v, int32_t *pending) {
     const int32_t k = *pending < 0 ? 0 : (*pending < n ? *pending : n);
     if (k == 0) return 0;
     *pending -= k;
-    return dspu_subvec(v, v, k, n - k);
+    return dspi_shift(v, k);
 }
 
 // Kernel outputs to ask for: enough to leave `requested` samples after the
