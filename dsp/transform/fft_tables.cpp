@@ -18,6 +18,7 @@ struct Entry {
 struct Cache {
     Entry *entries = nullptr;
     std::size_t count = 0;
+    std::size_t last = 0;  // entry of the last hit, tried first
 };
 
 Cache g_twiddles;      // key 3n/2
@@ -26,9 +27,14 @@ Cache g_fixed;         // key m
 bool g_twiddles_registered = false;
 bool g_bitrev_registered = false;
 
-void *find(const Cache &c, std::size_t key) {
-    for (std::size_t i = 0; i < c.count; ++i)
-        if (c.entries[i].key == key) return c.entries[i].table;
+void *find(Cache &c, std::size_t key) {
+    if (c.last < c.count && c.entries[c.last].key == key) return c.entries[c.last].table;
+    for (std::size_t i = 0; i < c.count; ++i) {
+        if (c.entries[i].key == key) {
+            c.last = i;
+            return c.entries[i].table;
+        }
+    }
     return nullptr;
 }
 
@@ -55,6 +61,7 @@ void clear(Cache &c) {
     raw_free(c.entries);
     c.entries = nullptr;
     c.count = 0;
+    c.last = 0;
 }
 
 int32_t release_twiddles() {
