@@ -67,6 +67,49 @@ TEST(RsmpImpulse, Kind0PeakAtHalfSpanDelay) {
     EXPECT_EQ(peak, 14);
 }
 
+// Every output against the kernel evaluated by distance: output i sits at
+// p = i step - S/2, and input k is weighted by the table read at the real
+// index n/2 + (k - p) P for every k with -S/2 <= k - p < S/2: its lower
+// value in mode 0, the straight line between its two neighbours in mode 1.
+struct ByDistanceCase {
+    int kind, points, mode;
+    double step;
+};
+
+class RsmpByDistance : public ::testing::TestWithParam<ByDistanceCase> {};
+
+TEST_P(RsmpByDistance, EqualsKernelAtEachDistance) {
+    const ByDistanceCase &bc = GetParam();
+    Vec tab, in, out;
+    make_table(tab, bc.kind, bc.points);
+    const int n = bc.points, S = static_cast<int>(tab->data[0]), P = (n - 2) / S, N = 300;
+    const auto x = noise(N, 40 + bc.kind);
+    vt::set_real(in, x);
+    out->points = static_cast<int>(N / bc.step) + 10;
+    ASSERT_EQ(dspd_rsmp(in, out, bc.mode, tab, bc.step, nullptr), 0);
+    ASSERT_EQ(out->points, static_cast<int>(std::floor(N / bc.step)) + 1);
+    for (int i = 0; i < out->points; ++i) {
+        const long double p = static_cast<long double>(i) * bc.step - S / 2.0L;
+        long double want = 0.0L;
+        for (int k = 0; k < N; ++k) {
+            const long double a = k - p;
+            if (a < -S / 2.0L || a >= S / 2.0L) continue;
+            const long double idx = n / 2 + a * P;
+            const int lo = static_cast<int>(std::floor(idx));
+            const long double fr = idx - lo;
+            long double w = tab->data[lo];
+            if (bc.mode == 1 && fr > 0.0L) w += (static_cast<long double>(tab->data[lo + 1]) - tab->data[lo]) * fr;
+            want += w * x[k];
+        }
+        ASSERT_NEAR(out->data[i], static_cast<double>(want), 1e-12) << "i " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, RsmpByDistance,
+                         ::testing::Values(ByDistanceCase{4, 13314, 1, 0.3711}, ByDistanceCase{4, 13314, 0, 0.3711},
+                                           ByDistanceCase{1, 13314, 1, 1.7377}, ByDistanceCase{3, 10242, 1, 0.9123},
+                                           ByDistanceCase{0, 8194, 0, 2.4101}, ByDistanceCase{2, 2050, 1, 0.0731}));
+
 struct CountCase {
     double step;
     int expect;  // outputs of 60 inputs from a fresh history
