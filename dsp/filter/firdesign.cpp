@@ -72,10 +72,15 @@ const double kSmooth9[] = {0.3232153788984078, 0.47149214396487166, 0.1755341299
 
 // sinh(s) e^(-c): the shapes of kinds 4 and 9 are rescaled to unit sum, so
 // for shapes whose sinh would overflow (long filters with the default x)
-// the common factor e^(-c), c = x, is taken out first.  c = 0 leaves the
-// plain sinh.
+// the common factor e^(-c) is taken out first, c the largest argument (that
+// of the centre taps), so the centre stays near 1 and never underflows with
+// the rest.  c = 0 leaves the plain sinh.
 constexpr double kSinhLimit = 700.0;
 double scaled_sinh(double s, double c) { return c == 0.0 ? std::sinh(s) : 0.5 * (std::exp(s - c) - std::exp(-s - c)); }
+double sinh_scale(double peak) { return peak > kSinhLimit ? peak : 0.0; }
+
+// Position of the centre tap (odd N) or of the two middle taps (even N).
+double centre_position(int32_t taps) { return taps % 2 != 0 ? 0.0 : 0.5; }
 
 double smooth_default_x(int32_t taps) {
     switch (taps) {
@@ -101,7 +106,8 @@ void smoothing(double *h, int32_t taps, double x) {
         return;
     }
     const double shape = x != 0.0 ? std::fabs(x) : smooth_default_x(taps);
-    const double c = shape > kSinhLimit ? shape : 0.0;
+    const double r0 = 2.0 * centre_position(taps) / (taps + 1);
+    const double c = sinh_scale(shape * std::sqrt(1.0 - r0 * r0));
     for (int32_t n = 0; n < taps; ++n) {
         const double r = 2.0 * position(n, taps) / (taps + 1);
         h[n] = scaled_sinh(shape * std::sqrt(1.0 - r * r), c);
@@ -125,7 +131,8 @@ double sinhc_default_x(int32_t taps) {
 void sinhc_shape(double *h, int32_t taps, double x) {
     if (x == 0.0) x = sinhc_default_x(taps);
     const double scale = 2.0 * std::sqrt(x * x + kPi * kPi) / (taps + 1);
-    const double c = std::fabs(x) > kSinhLimit ? std::fabs(x) : 0.0;
+    const double v0 = scale * centre_position(taps), q0 = x * x - v0 * v0;
+    const double c = sinh_scale(q0 > 0.0 ? std::sqrt(q0) : 0.0);
     const double factor = std::exp(-c);  // e^(-c) for the other branches
     for (int32_t n = 0; n < taps; ++n) {
         const double v = scale * position(n, taps);

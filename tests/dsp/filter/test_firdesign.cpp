@@ -165,6 +165,17 @@ TEST(FirDesign, LongSinhShapesStayFinite) {
     }
 }
 
+// A very large shape x concentrates kinds 4 and 9 on their centre taps: the
+// other taps are below e^-17000 of them, so an even filter tends to two
+// taps of 1/2 and an odd one to a single 1, whatever the scaling inside.
+TEST(FirDesign, HugeShapeKeepsTheCentreTaps) {
+    for (int kind : {4, 9}) {
+        expect_taps(design(4, kind, 1.0e5), {0.0, 0.5, 0.5, 0.0}, 1e-15);
+        expect_taps(design(2, kind, 1.0e6), {0.5, 0.5}, 1e-15);
+        expect_taps(design(3, kind, -1.0e6), {0.0, 1.0, 0.0}, 1e-15);
+    }
+}
+
 TEST(FirDesign, SinhcShapeZerosJustOutsideTheEnds) {
     for (int taps : {3, 5, 9, 15}) {
         const auto h = design(taps, 9, 0.0);
