@@ -64,8 +64,10 @@ DSP_API int32_t dspc_rsmp(dsp_vec *table, int32_t kind);
  * 0 or 1, or a failed allocation (out and hist may then have been resized). */
 DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const dsp_vec *table,
                           double step, dsp_vec *hist);
-/* dspd_rsmp with a temporary table of the built-in kind (0 .. 4) of 8194,
- * 13314, 2050, 10242 or 13314 points; any failure gives -1. */
+/* dspd_rsmp with the table of the built-in kind (0 .. 4) of 8194, 13314,
+ * 2050, 10242 or 13314 points; any failure gives -1.  The table of a kind is
+ * built on its first use and kept until dsp_free_internal (the results are
+ * those of a table built for the call). */
 DSP_API int32_t dspd_rsmp2(const dsp_vec *in, dsp_vec *out, int32_t mode, int32_t kind, double step,
                            dsp_vec *hist);
 
@@ -151,7 +153,9 @@ DSP_API int32_t dsph_rsmp_state_reset(const dsph_rsmp_coef *c, dsph_rsmp_state *
  * complex when in is; out->delta = in->delta * 2^stages * ratio; ratio 1.0
  * without force copies the input (limited to the requested count).  With one
  * state, cutting a stream into blocks of any sizes gives the same output as
- * one call, provided each call asks for at least block / ratio + 1 samples.
+ * one call (to rounding: the interpolator's position is re-based at each
+ * block end, and the equaliser sums short blocks in another order), provided
+ * each call asks for at least block / ratio + 1 samples.
  * A failing step returns its code at once (out and the state may hold
  * partial results; reset the stream). */
 DSP_API int32_t dsph_rsmp(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c,
