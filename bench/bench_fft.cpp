@@ -16,7 +16,8 @@
 // Times in the tables are per transform.
 //
 // --isa=scalar|sse2|avx2 picks the butterfly instruction set (default: the
-// best this processor has); --rounds=N sets the rounds of the tables.
+// best this processor has); --rounds=N sets the rounds of the tables;
+// --tables-only and --no-tables run one of the two parts.
 #include "dsp/transform/fft.h"
 #include "dsp/verira.h"
 
@@ -264,7 +265,7 @@ void print_tables() {
 
 int main(int argc, char **argv) {
     std::vector<char *> args;
-    bool tables_only = false;
+    bool tables_only = false, no_tables = false;
     dsp::FftIsa isa = dsp::fft_best_isa();
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
@@ -278,6 +279,8 @@ int main(int argc, char **argv) {
             g_rounds = std::max(1, std::atoi(a.c_str() + 9));
         } else if (a == "--tables-only") {
             tables_only = true;
+        } else if (a == "--no-tables") {
+            no_tables = true;
         } else {
             args.push_back(argv[i]);
         }
@@ -286,7 +289,7 @@ int main(int argc, char **argv) {
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     if (!tables_only) benchmark::RunSpecifiedBenchmarks();
-    print_tables();
+    if (!no_tables) print_tables();
     benchmark::Shutdown();
     return 0;
 }
