@@ -65,8 +65,10 @@ DSP_API int32_t dspb_cspline_2d(const dsp_vec *xv, const dsp_vec *yv, dsp_vec *y
     // the right-hand side (n values each).
     dsp_vec work;
     dsp_init(&work);
-    work.points = 6 * n;
-    if (dsp::need_of(work.points, 0) < 0 || dsp_alloc(&work) < 0) {
+    // Counted in 64 bits: 6 n overflows a 32-bit count from n = 357913942.
+    const int64_t work_doubles = dsp::need_of(6 * static_cast<int64_t>(n), 0);
+    work.points = static_cast<int32_t>(work_doubles);
+    if (work_doubles < 0 || dsp_alloc(&work) < 0) {
         dsp_destroy(&work);
         return -1;
     }
