@@ -50,7 +50,9 @@ int32_t walk(const Table &tb, const double *xo, double *yo, int32_t count, int32
         for (int32_t i = 0; i < count; ++i) yo[i] = y[k];
         return 0;
     }
-    int32_t centre = -1;  // quadratic centre, set at the first evaluation
+    // Quadratic centre: from the first output's position, set at its
+    // evaluation; a first output clamped below the table has position 1.
+    int32_t centre = method == kQuadratic && clamp && count > 0 && xo[0] < x[0] ? 1 : -1;
     for (int32_t i = 0; i < count; ++i) {
         const double t = xo[i];
         if (clamp && t < x[0]) {

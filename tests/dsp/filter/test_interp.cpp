@@ -47,6 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"hold_tail_stays", kX, kY, {-5, 2.0, 1.0}, 0, {0, 20, 20}},
                       Case{"quadratic_square", {0, 1, 2, 3}, {0, 1, 4, 9}, {-1, 0.2, 1.5, 2.9, 4}, 3,
                            {1, 0.04, 2.25, 8.41, 16}},
+                      // The centre starts at the first output's position (k = 3 at the
+                      // midpoint 2.5, points 2, 3, 4) even when that output is clamped
+                      // (k = 1, then moved up while a point is strictly nearer: 1, 2, 3).
+                      Case{"quadratic_midpoint_centre", {0, 1, 2, 3, 4}, {0, 1, 0, 5, 2}, {2.5}, 3, {3.5}},
+                      Case{"quadratic_centre_after_clamped_first", {0, 1, 2, 3, 4}, {0, 1, 0, 5, 2}, {-1, 2.5}, 19,
+                           {0, 1.75}},
                       Case{"quadratic_short_table_is_linear", {0, 2}, {0, 4}, {1, 3}, 3, {2, 6}},
                       Case{"spline_cube", {0, 1, 2, 3}, {0, 1, 8, 27}, {0.5, 1.25, 2.75}, 5,
                            {0.125, 1.953125, 20.796875}},
