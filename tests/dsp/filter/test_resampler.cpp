@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cmath>
@@ -416,6 +417,109 @@ INSTANTIATE_TEST_SUITE_P(Streams, RsmpBlocks,
                                            BlockCase{"Audio", 48000.0 / 44100.0, 0, false},
                                            BlockCase{"Forced", 2.0, 1, true}),
                          [](const ::testing::TestParamInfo<BlockCase> &i) { return i.param.name; });
+
+// The conversion written out with the public filter, decimator,
+// interpolator and shift calls, one step after the other, with its own
+// histories: the reference for the resampler's one-pass halving and its
+// bounded kernel request.
+struct LiteralStream {
+    std::vector<Vec> fir, deci;
+    Vec eq, kern, lp, dh, work;
+    int stage_pending, fraction_pending;
+    explicit LiteralStream(const dsph_rsmp_coef *c)
+        : fir(c->stages), deci(c->stages), stage_pending(c->stage_discard), fraction_pending(c->fraction_discard) {}
+
+    void run(const dsph_rsmp_coef *c, const dsp_vec *in, dsp_vec *out) {
+        const int requested = out->points;
+        const dsp_vec *cur = in;
+        for (int i = 0; i < c->stages; ++i) {
+            ASSERT_EQ(dspd_sfir(cur, work, &c->lowpass, c->lowpass_odd, 0, fir[i]), 0);
+            ASSERT_EQ(dspd_deci(work, out, 2, deci[i]), 0);
+            cur = out;
+        }
+        if (c->stages >= 1) drop(out, &stage_pending);
+        if (c->force_fractional != 0 || c->ratio != 1.0) {
+            int o = dh->points > 0 ? static_cast<int>(dh->data[0] + 0.5) : 0;
+            if (o < 0) o = 0;
+            ASSERT_EQ(dspd_sfir(cur, work, &c->equalizer, c->equalizer_odd, 0, eq), 0);
+            out->points = o + 2 * (requested + fraction_pending) - 1;
+            ASSERT_EQ(dspd_rsmp(work, out, c->kernel_mode, &c->kernel, c->ratio * 0.5, kern), 0);
+            ASSERT_EQ(dspd_sfir(out, work, &c->lowpass, c->lowpass_odd, 0, lp), 0);
+            ASSERT_EQ(dspd_deci(work, out, 2, dh), 0);
+            drop(out, &fraction_pending);
+        } else if (c->stages < 1) {
+            ASSERT_EQ(dsp_copy(out, in), 0);
+        }
+        if (out->points > requested) out->points = requested;
+    }
+    static void drop(dsp_vec *v, int *pending) {
+        const int k = std::min(*pending, v->points);
+        ASSERT_EQ(dspi_shift(v, k), 0);
+        *pending -= k;
+    }
+};
+
+struct LiteralCase {
+    std::string name;
+    double ratio;
+    int force;
+    bool complex;
+    int ask;  // outputs asked per block; 0: block / ratio + 1
+};
+
+class RsmpLiteral : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(RsmpLiteral, EqualsStepByStepConversion) {
+    // Blocks of 400 .. 900 samples keep every filter on its paired direct
+    // form, where the one-pass halving sums in the same order: equal bits.
+    const LiteralCase &lc = GetParam();
+    Coef c;
+    ready(&c, lc.ratio, lc.force);
+    const int total = 5000;
+    Vec whole;
+    if (lc.complex)
+        vt::set_cplx(whole, rsmpt::cnoise(total, 50));
+    else
+        vt::set_real(whole, noise(total, 50));
+    State s;
+    ASSERT_EQ(dsph_rsmp_state_reset(&c, &s), 0);
+    LiteralStream ref(&c.c);
+    std::mt19937 g(51);
+    std::uniform_int_distribution<int> len_of(400, 900);
+    Vec blk, out, work, want;
+    size_t produced = 0;
+    for (int at = 0; at < total;) {
+        const int len = std::min(len_of(g), total - at);
+        ASSERT_EQ(dspu_subvec(whole, blk, at, len), 0);
+        at += len;
+        const int ask = lc.ask ? lc.ask : static_cast<int>(len / lc.ratio) + 1;
+        out->points = want->points = ask;
+        ASSERT_EQ(dsph_rsmp(blk, out, work, &c, &s), 0);
+        ref.run(&c.c, blk, want);
+        ASSERT_EQ(out->points, want->points) << "at " << at;
+        EXPECT_EQ(out->delta, want->delta);
+        EXPECT_EQ(out->complex, want->complex);
+        const auto a = vt::cplx_of(out), b = vt::cplx_of(want);
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "at " << at << " i " << i;
+        produced += a.size();
+    }
+    EXPECT_GT(produced, static_cast<size_t>(total / lc.ratio * 0.8));
+    EXPECT_EQ(s.s.stage_pending, ref.stage_pending);
+    EXPECT_EQ(s.s.fraction_pending, ref.fraction_pending);
+    if (ref.kern->points > 0) {
+        EXPECT_EQ(vt::cplx_of(&s.s.kernel_hist), vt::cplx_of(ref.kern));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, RsmpLiteral,
+                         ::testing::Values(LiteralCase{"Three", 3.0, 0, false, 0},
+                                           LiteralCase{"ThreeQuartersComplex", 0.75, 0, true, 0},
+                                           LiteralCase{"ForcedOne", 1.0, 1, false, 0},
+                                           LiteralCase{"OctavesOnly", 4.0, 0, true, 0},
+                                           LiteralCase{"Audio", 48000.0 / 44100.0, 0, false, 0},
+                                           LiteralCase{"TenPointThreeBigAsk", 10.3, 0, false, 20000},
+                                           LiteralCase{"OnePointSevenBigAsk", 1.7, 0, true, 20000}),
+                         [](const ::testing::TestParamInfo<LiteralCase> &i) { return i.param.name; });
 
 TEST(RsmpConvert, ResetStateReusedGivesSameStream) {
     Coef c;
