@@ -171,6 +171,28 @@ TEST(Fir, BlocksAroundThePathSwitchContinueOneStream) {
     expect_near(got, convolve(x, f), 1e-13);
 }
 
+// A stream that turns from real to complex input mid-way: the history is
+// widened (x + 0i) and the fast path changes spectrum, on both paths.
+TEST(Fir, StreamTurningComplexContinues) {
+    for (int taps : {20, 64}) {
+        CVec x = random_signal(400, true, 7);
+        for (int i = 0; i < 170; ++i) x[i] = cd(x[i].real(), 0.0);
+        const CVec f = random_signal(taps, false, 8);
+        vt::Vec filt, hist, out;
+        load(filt, f, false);
+        CVec got;
+        int at = 0;
+        for (int len : {100, 70, 130, 100}) {
+            vt::Vec part;
+            load(part, CVec(x.begin() + at, x.begin() + at + len), at >= 170);
+            ASSERT_EQ(dspd_fir(part, out, filt, hist), 0);
+            for (const auto &s : vt::cplx_of(out)) got.push_back(s);
+            at += len;
+        }
+        expect_near(got, convolve(x, f), 1e-13);
+    }
+}
+
 TEST(Fir, EmptyFilterCopiesAndLeavesHistory) {
     vt::Vec in, out, filt, hist;
     vt::set_real(in, {1, 2, 3}, 0.5);
