@@ -131,20 +131,41 @@ DSP_AVX2 inline __m256d pair(const double *lo, const double *hi) {
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(lo)), _mm_loadu_pd(hi), 1);
 }
 
-// Rotation of two samples by the triples at t0 (lane pair 0) and t1.
+// The twiddles of two elements as the rotation uses them: (c c c' c') and
+// (q p q' p') forward or (p q p' q') inverse, for w^j and for w^3j.
+struct Tw2 {
+    __m256d cc, m, cc3, m3;
+};
+
+// (*a, *a, *b, *b).
+DSP_AVX2 inline __m256d dup_pair(const double *a, const double *b) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load1_pd(a)), _mm_load1_pd(b), 1);
+}
+
+// From the table: the triples at t0 (element j) and t1 (element j+1).
 template <bool Inv>
-DSP_AVX2 inline __m256d rotate_avx(__m256d z, const double *t0, const double *t1) {
+DSP_AVX2 inline Tw2 tw_table(const double *t0, const double *t1) {
+    const __m256d pq = pair(t0 + 1, t1 + 1), pq3 = pair(t0 + 4, t1 + 4);
+    return Tw2{dup_pair(t0, t1), Inv ? pq : swap_avx(pq), dup_pair(t0 + 3, t1 + 3), Inv ? pq3 : swap_avx(pq3)};
+}
+
+// From a block copy laid out for this load (see fft_tables.h).
+template <bool Inv>
+DSP_AVX2 inline Tw2 tw_laid(const double *g) {
+    const int m = Inv ? 8 : 4;
+    return Tw2{_mm256_loadu_pd(g), _mm256_loadu_pd(g + m), _mm256_loadu_pd(g + 12), _mm256_loadu_pd(g + 12 + m)};
+}
+
+// Two samples times their twiddles: k1 = (x + y) c, then k1 + (y, x) m.
+DSP_AVX2 inline __m256d rotate_avx(__m256d z, __m256d cc, __m256d m) {
     const __m256d zs = swap_avx(z);
-    const __m256d cc = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load1_pd(t0)), _mm_load1_pd(t1), 1);
     const __m256d k1 = _mm256_mul_pd(_mm256_add_pd(z, zs), cc);
-    const __m256d pq = pair(t0 + 1, t1 + 1);
-    const __m256d m = Inv ? pq : swap_avx(pq);
     return _mm256_add_pd(k1, _mm256_mul_pd(zs, m));
 }
 
 // Elements j and j+1 of the butterfly; j = 0 leaves its lanes unrotated.
 template <bool Inv>
-DSP_AVX2 inline void elem2_avx(double *a, std::size_t q, const double *t0, const double *t1, bool first) {
+DSP_AVX2 inline void elem2_avx(double *a, std::size_t q, const Tw2 &w, bool first) {
     double *c = a + 2 * q, *d = a + 4 * q, *e = a + 6 * q;
     const __m256d va = _mm256_loadu_pd(a), vc = _mm256_loadu_pd(c);
     const __m256d vd = _mm256_loadu_pd(d), ve = _mm256_loadu_pd(e);
@@ -154,7 +175,7 @@ DSP_AVX2 inline void elem2_avx(double *a, std::size_t q, const double *t0, const
     const __m256d sum = _mm256_add_pd(t1v, t2), dif = _mm256_sub_pd(t1v, t2);
     __m256d u = _mm256_blend_pd(sum, dif, 0xA), v = _mm256_blend_pd(dif, sum, 0xA);
     if (Inv) std::swap(u, v);
-    __m256d ru = rotate_avx<Inv>(u, t0, t1), rv = rotate_avx<Inv>(v, t0 + 3, t1 + 3);
+    __m256d ru = rotate_avx(u, w.cc, w.m), rv = rotate_avx(v, w.cc3, w.m3);
     if (first) {
         ru = _mm256_blend_pd(ru, u, 0x3);
         rv = _mm256_blend_pd(rv, v, 0x3);
@@ -169,10 +190,17 @@ DSP_AVX2 inline void bfly_avx2_body(double *x, std::size_t q, const double *tw, 
         elem_sse<Inv, false>(x, q, tw);
         return;
     }
+    const std::size_t L = 4 * q;
+    if (L <= kLaidMax) {
+        // Twiddles from the block copies behind the table.
+        const double *laid = tw + 3 * (L * s / 2) + laid_offset(L);
+        for (std::size_t j = 0; j < q; j += 2, laid += 24) elem2_avx<Inv>(x + 2 * j, q, tw_laid<Inv>(laid), j == 0);
+        return;
+    }
     const std::size_t step = 6 * s;
-    elem2_avx<Inv>(x, q, tw, tw + step, true);
+    elem2_avx<Inv>(x, q, tw_table<Inv>(tw, tw + step), true);
     const double *t = tw + 2 * step;
-    for (std::size_t j = 2; j < q; j += 2, t += 2 * step) elem2_avx<Inv>(x + 2 * j, q, t, t + step, false);
+    for (std::size_t j = 2; j < q; j += 2, t += 2 * step) elem2_avx<Inv>(x + 2 * j, q, tw_table<Inv>(t, t + step), false);
 }
 
 template <bool Inv>

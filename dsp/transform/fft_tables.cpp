@@ -85,7 +85,7 @@ void put_triple(double *t, double c, double s) {
 }
 
 double *build_twiddles(std::size_t n) {
-    double *t = static_cast<double *>(raw_alloc(3 * (n / 2) * sizeof(double)));
+    double *t = static_cast<double *>(raw_alloc((3 * (n / 2) + laid_doubles(n)) * sizeof(double)));
     if (!t) return nullptr;
     put_triple(t, 1.0, 0.0);
     put_triple(t + 3, 1.0, 0.0);
@@ -124,6 +124,20 @@ double *build_twiddles(std::size_t n) {
             dst[0] = -src[0];
             dst[1] = -src[1];
             dst[2] = -src[2];
+        }
+    }
+    // Copies for the small blocks' vector butterflies.
+    double *leaf = t + 3 * (n / 2);
+    for (std::size_t L = 8; L <= kLaidMax && L <= n; L *= 2) {
+        double *out = leaf + laid_offset(L);
+        for (std::size_t j = 0; j < L / 4; j += 2, out += 24) {
+            for (int w3 = 0; w3 < 2; ++w3) {
+                const double *a = t + 6 * j * (n / L) + 3 * w3;
+                const double *b = t + 6 * (j + 1) * (n / L) + 3 * w3;
+                double *o = out + 12 * w3;
+                const double v[12] = {a[0], a[0], b[0], b[0], a[2], a[1], b[2], b[1], a[1], a[2], b[1], b[2]};
+                for (int i = 0; i < 12; ++i) o[i] = v[i];
+            }
         }
     }
     return t;

@@ -50,6 +50,20 @@ void rotation_pairs(std::size_t last, double phi, Put put) {
 // triples T(phi) = (cos phi, -cos phi - sin phi, sin phi - cos phi); triples
 // 0 and 1 are T(0), triple 2k is T(k 2pi/n) and 2k + 1 is T(3k 2pi/n) for
 // k = 1 .. n/4 - 1.  Null when it cannot be allocated.
+//
+// Behind the 3n/2 doubles the same allocation holds copies of the twiddles
+// of the blocks of L = 8 .. min(n, kLaidMax) in the order the vector
+// butterflies load them: for each pair of elements (j, j+1), six groups of
+// four doubles, (c c c' c'), (q p q' p'), (p q p' q') of w^j and w^(j+1),
+// then the same of w^3j and w^3(j+1).  They are exact copies.
+constexpr std::size_t kLaidMax = 1024;
+// Offset in doubles of block length L (8 <= L <= kLaidMax) from the start
+// of the copies (each L has L/8 pairs of 24 doubles).
+constexpr std::size_t laid_offset(std::size_t L) { return 24 * (L / 8 - 1); }
+// Doubles of copies behind a table of length n.
+constexpr std::size_t laid_doubles(std::size_t n) {
+    return n < 8 ? 0 : laid_offset(2 * (n < kLaidMax ? n : kLaidMax));
+}
 const double *twiddle_table(std::size_t n);
 
 // Bit-reversal tables of exponent m (n = 2^m).  Swap list: pairs (i, r(i))
