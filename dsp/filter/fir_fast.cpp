@@ -172,12 +172,15 @@ int32_t fir_fft_length(int32_t taps, int32_t n) {
     int64_t k = 0;
     while ((int64_t{1} << k) < n) ++k;
     const int64_t l = taps, nn = n;
-    int64_t m = (l * l > 9 * k * nn) ? l + nn - 1 : nn;
+    auto pow2_at_least = [](int64_t m) {
+        int64_t f = 1;
+        while (f < m) f <<= 1;
+        return f;
+    };
+    int64_t f = pow2_at_least((l * l > 9 * k * nn) ? l + nn - 1 : nn);
     // The taps must fit the transform (the rule above already ensures this
     // for the lengths that reach the fast path).
-    if (m < l) m = l + nn - 1;
-    int64_t f = 1;
-    while (f < m) f <<= 1;
+    if (f < l) f = pow2_at_least(l + nn - 1);
     return f > 1073741824 ? 0 : static_cast<int32_t>(f);
 }
 

@@ -150,6 +150,11 @@ TEST(FirPath, TransformLengthFollowsTheWrapAroundRule) {
     EXPECT_EQ(dsp::fir_fft_length(301, 1000), 2048);
     EXPECT_EQ(dsp::fir_fft_length(64, 63), 128);
     EXPECT_EQ(dsp::fir_fft_length(46, 4096), 4096);
+    // A block of L - 1 samples: N = 51, k = 6, 9kN = 2754, so L = 52 keeps
+    // M = N (F = 64 holds the taps) and L = 53 (L^2 = 2809) does not.
+    EXPECT_EQ(dsp::fir_fft_length(46, 45), 64);
+    EXPECT_EQ(dsp::fir_fft_length(52, 51), 64);
+    EXPECT_EQ(dsp::fir_fft_length(53, 52), 128);
 }
 
 // Blocks just at and below L - 1 take different paths; with one history
