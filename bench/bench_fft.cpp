@@ -17,7 +17,9 @@
 //
 // --isa=scalar|sse2|avx2 picks the butterfly instruction set (default: the
 // best this processor has); --rounds=N sets the rounds of the tables;
-// --tables-only and --no-tables run one of the two parts.
+// --tables-only and --no-tables run one of the two parts; --offset=0|16|32|48
+// places our samples that many bytes past a 64-byte boundary (default 0, as
+// FFTW's own buffers; malloc's 16-byte alignment gives any of them).
 #include "dsp/transform/fft.h"
 #include "dsp/verira.h"
 
@@ -52,19 +54,28 @@ std::vector<double> random_doubles(std::size_t n) {
 
 // ---- Contenders: one step() is one timed unit --------------------------------
 
-// A record holding `src` with room for `room` doubles.
+// Byte offset of our records' samples from a 64-byte boundary (FFTW's
+// buffers are aligned; malloc gives 16 bytes, so 16 and 48 occur too).
+std::size_t g_offset = 0;
+
+// A record holding `src` with room for `room` doubles, its storage owned
+// (capacity = room) but placed at g_offset in a block of our own.
 struct Rec {
     dsp_vec v;
+    void *block;
     Rec(int32_t points, int32_t cplx, const std::vector<double> &src, int32_t room) {
         dsp_init(&v);
-        v.points = room;
-        v.complex = 0;
-        dsp_alloc(&v);
+        block = std::aligned_alloc(64, ((std::size_t(room) * sizeof(double) + 64) / 64 + 1) * 64);
+        v.data = reinterpret_cast<double *>(static_cast<char *>(block) + g_offset);
+        v.capacity = room;
         v.points = points;
         v.complex = cplx;
         std::memcpy(v.data, src.data(), src.size() * sizeof(double));
     }
-    ~Rec() { dsp_destroy(&v); }
+    ~Rec() {
+        std::free(block);
+        dsp_init(&v);
+    }
 };
 
 struct DspFftPair {
@@ -275,6 +286,8 @@ int main(int argc, char **argv) {
                                      : name == "sse2" ? dsp::FftIsa::Sse2
                                                       : dsp::FftIsa::Avx2;
             isa = dsp::fft_select_isa(want);
+        } else if (a.rfind("--offset=", 0) == 0) {
+            g_offset = static_cast<std::size_t>(std::atoi(a.c_str() + 9)) & 48;
         } else if (a.rfind("--rounds=", 0) == 0) {
             g_rounds = std::max(1, std::atoi(a.c_str() + 9));
         } else if (a == "--tables-only") {
@@ -285,6 +298,7 @@ int main(int argc, char **argv) {
             args.push_back(argv[i]);
         }
     }
+    std::printf("samples at %zu bytes past a 64-byte boundary\n", g_offset);
     std::printf("butterflies: %s\n", isa == dsp::FftIsa::Scalar ? "scalar" : isa == dsp::FftIsa::Sse2 ? "sse2" : "avx2");
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
