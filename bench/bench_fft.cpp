@@ -72,9 +72,13 @@ struct Rec {
         v.complex = cplx;
         std::memcpy(v.data, src.data(), src.size() * sizeof(double));
     }
+    // Rooms are chosen so that nothing grows; a record that grew anyway
+    // owns a block of its own.
     ~Rec() {
-        std::free(block);
-        dsp_init(&v);
+        if (v.data != reinterpret_cast<double *>(static_cast<char *>(block) + g_offset))
+            dsp_destroy(&v);
+        else
+            std::free(block);
     }
 };
 
@@ -133,7 +137,12 @@ struct DspRfft {
 struct DspDft {
     std::vector<double> src;
     Rec r;
-    DspDft(int n, unsigned) : src(random_doubles(2 * std::size_t(n))), r(n, 1, src, 2 * n) {
+    static int32_t chirp_room(int n) {
+        int32_t m = 1;
+        while (m < 2 * n - 2) m *= 2;
+        return 2 * m;
+    }
+    DspDft(int n, unsigned) : src(random_doubles(2 * std::size_t(n))), r(n, 1, src, chirp_room(n)) {
         dspi_dft(&r.v, 0);  // builds the chirp cache and grows the record once
     }
     void step() {
