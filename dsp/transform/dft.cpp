@@ -47,16 +47,9 @@ int64_t chirp_length(int64_t n) {
     return dsp::need_of(m, 1) < 0 ? -1 : m;
 }
 
-// Complex product of the pair at a by the pair at b, into a.
-inline void cmul(double *a, const double *b) {
-    const double re = a[0] * b[0] - a[1] * b[1];
-    const double im = a[0] * b[1] + a[1] * b[0];
-    a[0] = re;
-    a[1] = im;
-}
-
-// x[i] *= y[i] for n complex samples.  The SSE2 form computes the same
-// products, differences and sums as cmul, so both give the same bits.
+// x[i] *= y[i] for n complex samples: re = a0 b0 - a1 b1, im = a0 b1 + a1 b0.
+// The SSE2 form computes the same products, differences and sums, so both
+// forms give the same bits.
 void cmul_all(double *x, const double *y, std::size_t n) {
 #if defined(__SSE2__)
     for (std::size_t i = 0; i < n; ++i) {
@@ -66,7 +59,14 @@ void cmul_all(double *x, const double *y, std::size_t n) {
         _mm_storeu_pd(x + 2 * i, _mm_move_sd(_mm_add_pd(t1, t2), _mm_sub_pd(t1, t2)));
     }
 #else
-    for (std::size_t i = 0; i < n; ++i) cmul(x + 2 * i, y + 2 * i);
+    for (std::size_t i = 0; i < n; ++i) {
+        double *a = x + 2 * i;
+        const double *b = y + 2 * i;
+        const double re = a[0] * b[0] - a[1] * b[1];
+        const double im = a[0] * b[1] + a[1] * b[0];
+        a[0] = re;
+        a[1] = im;
+    }
 #endif
 }
 
