@@ -2,6 +2,7 @@
 // prints what happened at each step.
 #include "dsp/verira.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -51,9 +52,45 @@ int main() {
     show("a padded to 6 (now owned)", a);
     std::printf("caller's array still holds %g %g %g\n", xs[0], xs[1], xs[2]);
 
+    // A calibrated spectrum: a 1 kHz tone of amplitude 0.5 sampled at 8 kHz,
+    // plus a little noise, through the Hann-windowed real FFT pipeline.
+    dsp_vec tone, noise, spec, stat;
+    dsp_init(&tone);
+    dsp_init(&noise);
+    dsp_init(&spec);
+    dsp_init(&stat);
+    tone.points = 1024;
+    tone.delta = 1.0 / 8000.0;
+    dspc_cos(&tone, 1000.0, 0.0);
+    dspi_scale(&tone, 0.5);
+    noise.points = 1024;
+    noise.delta = tone.delta;  // two-operand results take the mean delta
+    dspc_rand(&noise, 1);
+    dspi_scale(&noise, 1e-3);
+    dspb_add(&tone, &noise, &tone);
+    dsps_rms(&tone, &stat);
+    std::printf("tone: %d samples at %g Hz, rms %.4f\n", tone.points, 1.0 / tone.delta, stat.data[0]);
+    if (dsph_fft(&tone, &spec, 0, 1.0, DSP_WINDOW_HANN, 0) == 0) {
+        int peak = 0;
+        for (int i = 1; i < spec.points; ++i)
+            if (std::hypot(spec.data[2 * i], spec.data[2 * i + 1]) >
+                std::hypot(spec.data[2 * peak], spec.data[2 * peak + 1]))
+                peak = i;
+        const double level = std::hypot(spec.data[2 * peak], spec.data[2 * peak + 1]);
+        std::printf("spectrum: %d bins of %g Hz; peak at %g Hz, amplitude %.4f (%.2f dBV)\n", spec.points,
+                    spec.delta, peak * spec.delta, level, 20.0 * std::log10(level));
+    }
+    double enbw = 0.0;
+    if (dsp_window_enbw(&enbw, DSP_WINDOW_HANN, 1024) == 0)
+        std::printf("Hann window of 1024 points: noise bandwidth %.4f bins\n", enbw);
+
     dsp_destroy(&a);
     dsp_destroy(&b);
     dsp_destroy(&c);
+    dsp_destroy(&tone);
+    dsp_destroy(&noise);
+    dsp_destroy(&spec);
+    dsp_destroy(&stat);
     dsp_free_internal();
     return 0;
 }
