@@ -17,7 +17,8 @@
 //
 // --isa=scalar|sse2|avx2 picks the butterfly instruction set (default: the
 // best this processor has); --rounds=N sets the rounds of the tables;
-// --tables-only and --no-tables run one of the two parts; --offset=0|16|32|48
+// --tables-only and --no-tables run one of the two parts; --table=fft|rfft|dft
+// prints that table alone; --offset=0|16|32|48
 // places our samples that many bytes past a 64-byte boundary (default 0, as
 // FFTW's own buffers; malloc's 16-byte alignment gives any of them).
 #include "dsp/transform/fft.h"
@@ -207,6 +208,9 @@ BENCHMARK(BM<FftwForward<false>, FFTW_ESTIMATE>)->Name("fftw_estimate_dft")->App
 // ---- Interleaved ratio tables ---------------------------------------------------
 
 int g_rounds = 15;
+std::string g_table;  // empty: all three tables
+
+bool want_table(const char *name) { return g_table.empty() || g_table == name; }
 
 struct Timer {
     // Steps per batch, chosen so that one batch takes about 0.3 ms.
@@ -250,7 +254,17 @@ void race(int n, int ref_n, double out[4]) {
     }
 }
 
+void print_fft_table();
+void print_rfft_table();
+void print_dft_table();
+
 void print_tables() {
+    if (want_table("fft")) print_fft_table();
+    if (want_table("rfft")) print_rfft_table();
+    if (want_table("dft")) print_dft_table();
+}
+
+void print_fft_table() {
     std::printf("\ncomplex FFT, ns per transform (pairs / 2)\n");
     std::printf("%9s %12s %12s %12s %9s %9s\n", "N", "dspi_fft", "FFTW_MEAS", "FFTW_EST", "/MEAS", "/EST");
     for (int m = 6; m <= 20; ++m) {
@@ -259,6 +273,9 @@ void print_tables() {
         std::printf("%9d %12.1f %12.1f %12.1f %9.2f %9.2f\n", 1 << m, t[0] / 2, t[1] / 2, t[2] / 2, t[0] / t[1],
                     t[0] / t[2]);
     }
+}
+
+void print_rfft_table() {
     std::printf("\nreal FFT, ns per transform (input restored each call); dspi_fft of the same N beside it\n");
     std::printf("%9s %12s %12s %12s %9s %9s %12s %10s\n", "N", "dspi_rfft", "FFTW_MEAS", "FFTW_EST", "/MEAS", "/EST",
                 "dspi_fft", "/dspi_fft");
@@ -268,6 +285,9 @@ void print_tables() {
         std::printf("%9d %12.1f %12.1f %12.1f %9.2f %9.2f %12.1f %10.2f\n", 1 << m, t[0], t[1], t[2], t[0] / t[1],
                     t[0] / t[2], t[3], t[0] / t[3]);
     }
+}
+
+void print_dft_table() {
     std::printf("\nDFT, ns per transform (input restored each call); dspi_fft at the chirp-z length M beside it\n");
     std::printf("%9s %12s %12s %12s %9s %9s %9s %12s %10s\n", "N", "dspi_dft", "FFTW_MEAS", "FFTW_EST", "/MEAS", "/EST",
                 "M", "dspi_fft(M)", "/fft(M)");
@@ -299,6 +319,9 @@ int main(int argc, char **argv) {
             g_offset = static_cast<std::size_t>(std::atoi(a.c_str() + 9)) & 48;
         } else if (a.rfind("--rounds=", 0) == 0) {
             g_rounds = std::max(1, std::atoi(a.c_str() + 9));
+        } else if (a.rfind("--table=", 0) == 0) {
+            g_table = a.substr(8);
+            tables_only = true;
         } else if (a == "--tables-only") {
             tables_only = true;
         } else if (a == "--no-tables") {

@@ -164,16 +164,15 @@ int32_t chirp_dft(dsp_vec *v, int32_t n, int32_t dir) {
     const int64_t m = chirp_length(n);
     if (m < 0) return -1;
     if (!prepare_chirp(n, dir, static_cast<int32_t>(m))) return -1;
+    dsp::FftTables t;
+    if (!dsp::fft_tables(static_cast<std::size_t>(m), &t)) return -1;
     const double delta = v->delta;
     if (premultiply(v, n, static_cast<int32_t>(m)) < 0) return -1;
-    if (dspi_fft(v, 1) < 0) return -1;
-    double *x = v->data;
-    const double *H = g_chirp.h.data;
-    cmul_all(x, H, static_cast<std::size_t>(m));
-    if (dspi_fft(v, 0) < 0) return -1;
+    // Inverse FFT, times H, forward FFT, first n times c: the products are
+    // made inside the two permutations (the same operations on each sample).
+    dsp::fft_inverse_times(v->data, t, g_chirp.h.data);
+    dsp::fft_forward_times(v->data, t, g_chirp.c.data, static_cast<std::size_t>(n));
     v->points = n;
-    const double *c = g_chirp.c.data;
-    cmul_all(x, c, static_cast<std::size_t>(n));
     // The two FFTs would round delta on its way through; the result is
     // taken from the delta of the call.
     v->delta = dsp::transformed_delta(delta, static_cast<double>(n));

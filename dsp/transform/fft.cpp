@@ -6,6 +6,10 @@
 #include "dsp/verira/transform.h"
 #include "dsp/verira/utility.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dsp {
 namespace {
 
@@ -52,6 +56,94 @@ void bitrev_permute(double *x, int w, int m, const int32_t *swaps) { kernels().p
 
 void bitrev_permute_scale(double *x, int w, int m, const int32_t *swaps, const int32_t *fixed, double f) {
     kernels().permute_scale[w == 2](x, m, swaps, fixed, f);
+}
+
+namespace {
+
+// One complex sample in a register where SSE2 is there (the same
+// operations as cmul_one and as a scaling by f, lane by lane).
+#if defined(__SSE2__)
+using Z = __m128d;
+inline Z zload(const double *p) { return _mm_loadu_pd(p); }
+inline void zstore(double *p, Z z) { _mm_storeu_pd(p, z); }
+inline Z zsplat(double f) { return _mm_set1_pd(f); }
+inline Z zscale(Z z, Z f) { return _mm_mul_pd(z, f); }
+inline Z zmul(Z a, Z b) {
+    const __m128d t1 = _mm_mul_pd(_mm_unpacklo_pd(a, a), b);                      // a0 b0, a0 b1
+    const __m128d t2 = _mm_mul_pd(_mm_unpackhi_pd(a, a), _mm_shuffle_pd(b, b, 1));  // a1 b1, a1 b0
+    return _mm_move_sd(_mm_add_pd(t1, t2), _mm_sub_pd(t1, t2));
+}
+#else
+struct Z {
+    double re, im;
+};
+inline Z zload(const double *p) { return Z{p[0], p[1]}; }
+inline void zstore(double *p, Z z) {
+    p[0] = z.re;
+    p[1] = z.im;
+}
+inline Z zsplat(double f) { return Z{f, f}; }
+inline Z zscale(Z z, Z f) { return Z{z.re * f.re, z.im * f.im}; }
+inline Z zmul(Z a, Z b) { return Z{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+#endif
+
+// Visits the exchanges and fixed points of the permutation of exponent m:
+// the lists for small m, tile by tile for large (the same pairs).
+template <class Pair, class Fixed>
+void bitrev_visit(const FftTables &t, Pair pair, Fixed fixed) {
+    if (t.m >= 10) {
+        bitrev_tiles(t.m, pair, fixed);
+        return;
+    }
+    for (const int32_t *sw = t.swaps; *sw; sw += 2)
+        pair(static_cast<std::size_t>(sw[0]), static_cast<std::size_t>(sw[1]));
+    for (const int32_t *fx = t.fixed; *fx != kBitrevEnd; ++fx) fixed(static_cast<std::size_t>(*fx));
+}
+
+}  // namespace
+
+bool fft_tables(std::size_t n, FftTables *t) {
+    t->n = n;
+    t->m = log2_exact(n);
+    t->tw = twiddle_table(n);
+    return t->tw && bitrev_tables(t->m, &t->swaps, &t->fixed);
+}
+
+void fft_inverse_times(double *x, const FftTables &t, const double *y) {
+    fft_stages(x, t.n, t.tw, true);
+    // From 2^16 samples on, reading y at the scattered places of the
+    // exchanges costs more (the rows of a tile fall into the same cache
+    // sets) than a separate pass in order.
+    if (t.m >= 16) {
+        bitrev_permute(x, 2, t.m, t.swaps);
+        for (std::size_t i = 0; i < t.n; ++i) zstore(x + 2 * i, zmul(zload(x + 2 * i), zload(y + 2 * i)));
+        return;
+    }
+    bitrev_visit(
+        t,
+        [x, y](std::size_t i, std::size_t j) {
+            const Z a = zload(x + 2 * i), b = zload(x + 2 * j);
+            zstore(x + 2 * i, zmul(b, zload(y + 2 * i)));
+            zstore(x + 2 * j, zmul(a, zload(y + 2 * j)));
+        },
+        [x, y](std::size_t i) { zstore(x + 2 * i, zmul(zload(x + 2 * i), zload(y + 2 * i))); });
+}
+
+void fft_forward_times(double *x, const FftTables &t, const double *y, std::size_t keep) {
+    fft_stages(x, t.n, t.tw, false);
+    const Z f = zsplat(1.0 / static_cast<double>(t.n));
+    // Sample i becomes (v f) y[i] for the value v moved to it.
+    auto put = [x, y, f, keep](std::size_t i, Z v) {
+        if (i < keep) zstore(x + 2 * i, zmul(zscale(v, f), zload(y + 2 * i)));
+    };
+    bitrev_visit(
+        t,
+        [x, put](std::size_t i, std::size_t j) {
+            const Z a = zload(x + 2 * i), b = zload(x + 2 * j);
+            put(i, b);
+            put(j, a);
+        },
+        [x, put](std::size_t i) { put(i, zload(x + 2 * i)); });
 }
 
 FftIsa fft_select_isa(FftIsa want) {

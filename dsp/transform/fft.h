@@ -25,6 +25,34 @@ void bitrev_permute(double *x, int w, int m, const int32_t *swaps);
 // The same, multiplying every sample by f on the way.
 void bitrev_permute_scale(double *x, int w, int m, const int32_t *swaps, const int32_t *fixed, double f);
 
+// The complex product of one sample: dst = a b with re = a0 b0 - a1 b1,
+// im = a0 b1 + a1 b0 (dst may be a).
+inline void cmul_one(double *dst, const double *a, const double *b) {
+    const double re = a[0] * b[0] - a[1] * b[1];
+    const double im = a[0] * b[1] + a[1] * b[0];
+    dst[0] = re;
+    dst[1] = im;
+}
+
+// A complex FFT of power-of-two length n >= 4 with a pointwise product
+// folded into its permutation, for the chirp-z convolution.  The results
+// are those of the transform followed by the products: each sample gets
+// the same operations, only one pass over memory fewer.
+struct FftTables {
+    std::size_t n;
+    int m;
+    const double *tw;
+    const int32_t *swaps, *fixed;
+};
+// The cached tables of length n; false when they cannot be built.
+bool fft_tables(std::size_t n, FftTables *t);
+// Unscaled inverse transform of x, then x[i] <- x[i] y[i] for every i.
+void fft_inverse_times(double *x, const FftTables &t, const double *y);
+// Forward transform of x (the 1/n factor applied to every component
+// first), then x[i] <- x[i] y[i] for i < keep; samples from keep on are
+// left with unspecified values.
+void fft_forward_times(double *x, const FftTables &t, const double *y, std::size_t keep);
+
 // Instruction sets of the butterflies and permutations.  Every set gives
 // results identical bit for bit to the scalar one; the choice only changes
 // speed.  The best available set is taken on first use.

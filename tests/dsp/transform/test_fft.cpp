@@ -379,4 +379,39 @@ TEST(FftIsa, EveryInstructionSetGivesTheScalarBits) {
     dsp::fft_select_isa(best);
 }
 
+// The transforms with a product folded into the permutation (chirp-z path)
+// give the bits of the plain transform followed by the products, on every
+// instruction set and on both sides of the size where the fold stops.
+TEST(FftIsa, FoldedProductsGiveTheBitsOfTransformThenProduct) {
+    const dsp::FftIsa best = dsp::fft_best_isa();
+    const int top = tref::small_target() ? 12 : 17;
+    for (int m = 2; m <= top; ++m) {
+        const std::size_t n = std::size_t(1) << m;
+        const auto x = tref::random_cplx(n, 300 + m), y = tref::random_cplx(n, 500 + m);
+        const std::vector<double> yd(reinterpret_cast<const double *>(y.data()),
+                                     reinterpret_cast<const double *>(y.data()) + 2 * n);
+        dsp::FftTables t;
+        ASSERT_TRUE(dsp::fft_tables(n, &t));
+        for (int isa = 0; isa <= static_cast<int>(best); ++isa) {
+            dsp::fft_select_isa(static_cast<dsp::FftIsa>(isa));
+            for (int inverse = 0; inverse < 2; ++inverse) {
+                const std::size_t keep = inverse ? n : n / 2 + 1;
+                vt::Vec plain, folded;
+                vt::set_cplx(plain, x);
+                vt::set_cplx(folded, x);
+                ASSERT_EQ(dspi_fft(plain, inverse), 0);
+                for (std::size_t i = 0; i < keep; ++i)
+                    dsp::cmul_one(plain->data + 2 * i, plain->data + 2 * i, yd.data() + 2 * i);
+                if (inverse)
+                    dsp::fft_inverse_times(folded->data, t, yd.data());
+                else
+                    dsp::fft_forward_times(folded->data, t, yd.data(), keep);
+                ASSERT_EQ(std::memcmp(plain->data, folded->data, 2 * keep * sizeof(double)), 0)
+                    << "n " << n << " inverse " << inverse << " isa " << isa;
+            }
+        }
+    }
+    dsp::fft_select_isa(best);
+}
+
 }  // namespace
