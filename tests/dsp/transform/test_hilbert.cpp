@@ -37,6 +37,42 @@ TEST_P(HilbertTone, CosBecomesSinAndAnalyticIsTheExponential) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, HilbertTone, ::testing::Values(8, 12, 13, 64, 100, 1024));
 
+// Random data of every short length against the bin multipliers applied to
+// the defining sums: -j above DC, +j for the negative frequencies, 0 at DC
+// and at the Nyquist bin; the analytic signal doubles the positive bins and
+// clears the negative ones.
+TEST(Hilbert, RandomDataMatchesTheBinMultipliers) {
+    for (int n = 1; n <= 40; ++n) {
+        const auto x = tref::random_cplx(n, 600 + n);
+        auto spec = tref::naive_dft(x, false), spec_a = spec;
+        for (int k = 0; k < n; ++k) {
+            const bool pos = k > 0 && 2 * k < n, neg = 2 * k > n;
+            spec[k] *= pos ? cd(0, -1) : neg ? cd(0, 1) : cd(0, 0);
+            spec_a[k] *= pos ? 2.0 : neg ? 0.0 : 1.0;
+        }
+        vt::Vec v;
+        vt::set_cplx(v, x, 0.25);
+        ASSERT_EQ(dspi_hilbert(v), 0);
+        EXPECT_LT(tref::rel_err(vt::cplx_of(v), tref::naive_dft(spec, true)), 1e-13) << n;
+        EXPECT_EQ(v->delta, 0.25);
+        vt::set_cplx(v, x, 0.25);
+        ASSERT_EQ(dspi_analytic(v), 0);
+        EXPECT_LT(tref::rel_err(vt::cplx_of(v), tref::naive_dft(spec_a, true)), 1e-13) << n;
+        // Real input: Hilbert stays real, analytic is x + j Hilbert(x).
+        std::vector<double> r(n);
+        for (int i = 0; i < n; ++i) r[i] = x[i].real();
+        vt::set_real(v, r);
+        ASSERT_EQ(dspi_hilbert(v), 0);
+        ASSERT_EQ(v->complex, 0);
+        const auto h = vt::real_of(v);
+        vt::set_real(v, r);
+        ASSERT_EQ(dspi_analytic(v), 0);
+        ASSERT_EQ(v->complex, 1);
+        const auto z = vt::cplx_of(v);
+        for (int i = 0; i < n; ++i) EXPECT_NEAR(std::abs(z[i] - cd(r[i], h[i])), 0.0, 1e-13) << n << " " << i;
+    }
+}
+
 TEST(Hilbert, ComplexExponentialAndNyquist) {
     const int n = 16;
     std::vector<cd> z(n);
