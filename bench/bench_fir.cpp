@@ -94,33 +94,33 @@ void plain_fir(const double *x, double *y, int64_t count, const double *f, int t
 struct FftwFilter {
     int32_t f;
     double *buf;
-    fftw_complex *spec, *h;
+    fftw_complex *spectrum, *h;
     fftw_plan fwd, inv;
     FftwFilter(const std::vector<double> &filter, int32_t len) : f(len) {
         buf = fftw_alloc_real(f);
-        spec = fftw_alloc_complex(f / 2 + 1);
+        spectrum = fftw_alloc_complex(f / 2 + 1);
         h = fftw_alloc_complex(f / 2 + 1);
-        fwd = fftw_plan_dft_r2c_1d(f, buf, spec, FFTW_MEASURE);
-        inv = fftw_plan_dft_c2r_1d(f, spec, buf, FFTW_MEASURE);
+        fwd = fftw_plan_dft_r2c_1d(f, buf, spectrum, FFTW_MEASURE);
+        inv = fftw_plan_dft_c2r_1d(f, spectrum, buf, FFTW_MEASURE);
         std::fill(buf, buf + f, 0.0);
         std::copy(filter.begin(), filter.end(), buf);
         fftw_execute(fwd);
-        for (int k = 0; k <= f / 2; ++k) h[k][0] = spec[k][0] / f, h[k][1] = spec[k][1] / f;
+        for (int k = 0; k <= f / 2; ++k) h[k][0] = spectrum[k][0] / f, h[k][1] = spectrum[k][1] / f;
     }
     ~FftwFilter() {
         fftw_destroy_plan(fwd);
         fftw_destroy_plan(inv);
         fftw_free(buf);
-        fftw_free(spec);
+        fftw_free(spectrum);
         fftw_free(h);
     }
     // buf -> circular convolution of buf with the filter, in buf.
     void convolve() {
         fftw_execute(fwd);
         for (int k = 0; k <= f / 2; ++k) {
-            const double re = spec[k][0] * h[k][0] - spec[k][1] * h[k][1];
-            const double im = spec[k][0] * h[k][1] + spec[k][1] * h[k][0];
-            spec[k][0] = re, spec[k][1] = im;
+            const double re = spectrum[k][0] * h[k][0] - spectrum[k][1] * h[k][1];
+            const double im = spectrum[k][0] * h[k][1] + spectrum[k][1] * h[k][0];
+            spectrum[k][0] = re, spectrum[k][1] = im;
         }
         fftw_execute(inv);
     }

@@ -10,7 +10,7 @@ bool overlaps(const dsp_vec *s, const dsp_vec *v) { return s == v || dsp::shares
 // be complex, else the real FFT.
 int32_t forward(dsp_vec *v, bool complex_result) { return complex_result ? dspi_fft(v, 0) : dspi_rfft(v); }
 
-int32_t correlate(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst, dsp_vec *spec, int32_t l, int32_t halve) {
+int32_t correlate(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst, dsp_vec *spectrum, int32_t l, int32_t halve) {
     const int32_t n = b->points;
     // At least 2: the real inverse transform needs two bins.
     int32_t p = dsp::pow2_at_least(n);
@@ -21,13 +21,13 @@ int32_t correlate(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst, dsp_vec *spe
     const bool complex_result = a->complex != 0 || b->complex != 0;
 
     // The signal goes first: dst may be b.
-    if (dsp_copy(spec, b) < 0) return -1;
+    if (dsp_copy(spectrum, b) < 0) return -1;
     // Template padded with the scale P/L, so that the transform's 1/P leaves
     // the 1/L of the correlation.
     if (dspu_subvec(a, dst, 0, l) < 0 || dspi_zpad2(dst, p, 0) < 0) return -1;
     if (forward(dst, complex_result) < 0) return -1;
-    if (dspi_zpad(spec, p) < 0 || forward(spec, complex_result) < 0) return -1;
-    if (dspb_conj_mul(spec, dst, dst) < 0) return -1;
+    if (dspi_zpad(spectrum, p) < 0 || forward(spectrum, complex_result) < 0) return -1;
+    if (dspb_conj_mul(spectrum, dst, dst) < 0) return -1;
     if ((complex_result ? dspi_fft(dst, 1) : dspi_irfft(dst)) < 0) return -1;
     // Lags 0 ... N - L never reach the wrapped part of the P-point cycle.
     dst->delta = delta;
