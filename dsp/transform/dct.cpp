@@ -63,6 +63,17 @@ const double *table(int32_t n) {
     return t;
 }
 
+// True when the real DFT (and its inverse) of n points fits records: the
+// real FFT of a power of two needs n complex samples, any other length its
+// chirp-z convolution of the smallest power of two >= 2n - 2.  Checked before
+// the samples are reordered, so a length that cannot be taken changes nothing.
+bool real_dft_fits(int64_t n) {
+    if (dsp::is_pow2(n)) return dsp::need_of(n, 1) >= 0;
+    int64_t m = 1;
+    while (m < 2 * n - 2) m *= 2;
+    return dsp::need_of(m, 1) >= 0;
+}
+
 int32_t forward(dsp_vec *v, int32_t n, const double *w, dsp_vec *s) {
     s->points = n / 2 + 1;
     s->complex = 0;
@@ -130,6 +141,7 @@ DSP_API int32_t dspi_dct(dsp_vec *v, int32_t options) {
         v->delta = v->delta == 0.0 ? dsp::kHuge : 0.5 / v->delta;
         return 0;
     }
+    if (!real_dft_fits(n)) return -1;
     const double *w = table(n);
     if (!w) return -1;
     dsp_vec *s = scratch();

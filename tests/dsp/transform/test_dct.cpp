@@ -82,6 +82,26 @@ TEST(Dct, LengthEightDeltaAndBadInput) {
     EXPECT_EQ(v->delta, 1e100);
 }
 
+// A length whose real DFT cannot fit a record (its chirp-z convolution would
+// need more than 2^31 doubles) is refused before any sample is read or
+// moved, so a small borrowed block can stand in for the huge record.
+TEST(Dct, LengthTheRealDftCannotTakeChangesNothing) {
+    double block[4] = {1, 2, 3, 4};
+    for (int options : {0, 1, 2, 3}) {
+        dsp_vec v;
+        dsp_init(&v);
+        v.data = block;
+        v.points = (INT32_C(1) << 29) + 3;
+        v.delta = 0.5;
+        EXPECT_EQ(dspi_dct(&v, options), -1) << options;
+        EXPECT_EQ(v.data, block);
+        EXPECT_EQ(v.points, (INT32_C(1) << 29) + 3);
+        EXPECT_EQ(v.complex, 0);
+        EXPECT_EQ(v.delta, 0.5);
+        EXPECT_EQ(std::vector<double>(block, block + 4), (std::vector<double>{1, 2, 3, 4}));
+    }
+}
+
 // The cached table follows the length: alternating lengths stay right, and
 // so does a transform after dsp_free_internal.
 TEST(Dct, TableFollowsTheLength) {
