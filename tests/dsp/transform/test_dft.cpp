@@ -165,6 +165,13 @@ TEST(Rdft, BinCountsAndInverse) {
     vt::set_cplx(c, {{1, 1}, {2, 2}, {3, 3}});
     EXPECT_EQ(dspi_rdft(c), -1);
     EXPECT_EQ(c->points, 3);
+    // An empty record has no bins: points stays 0, only delta changes.
+    vt::Vec e;
+    vt::set_real(e, {}, 0.5);
+    ASSERT_EQ(dspi_rdft(e), 0);
+    EXPECT_EQ(e->points, 0);
+    EXPECT_EQ(e->complex, 0);
+    EXPECT_EQ(e->delta, 2.0);
 }
 
 TEST(Orecon, MirrorsTheHalfSpectrum) {
