@@ -98,6 +98,29 @@ TEST(Dft, RoundTripAtLargeLengths) {
     }
 }
 
+// Lengths whose chirp-z convolution is 2^16 and more, checked on a few bins
+// against the defining sum (a full naive transform would be too slow).
+TEST(Dft, LongLengthsMatchTheSumAtSelectedBins) {
+    for (int n : {32769, 40000}) {
+        const auto x = tref::random_cplx(n, 40 + n);
+        for (int dir = 0; dir < 2; ++dir) {
+            const auto got = dft_of(x, dir);
+            double err = 0.0, top = 0.0;
+            for (int64_t k : {int64_t(0), int64_t(1), int64_t(7), int64_t(n / 3), int64_t(n / 2), int64_t(n - 1)}) {
+                tref::cd acc = 0.0;
+                for (int64_t i = 0; i < n; ++i) {
+                    const double ang = 2.0 * M_PI * static_cast<double>((i * k) % n) / n;
+                    acc += x[i] * tref::cd(std::cos(ang), dir ? std::sin(ang) : -std::sin(ang));
+                }
+                if (dir == 0) acc /= static_cast<double>(n);
+                err = std::fmax(err, std::abs(got[k] - acc));
+                top = std::fmax(top, std::abs(acc));
+            }
+            EXPECT_LT(err / top, 1e-12) << n << " dir " << dir;
+        }
+    }
+}
+
 TEST(Dft, CachedLengthAllocatesNothing) {
     dsp_lib_alloc(tref::counting_alloc, nullptr);
     dsp_lib_realloc(tref::counting_realloc, nullptr);
