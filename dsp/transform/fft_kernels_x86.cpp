@@ -283,33 +283,55 @@ DSP_AVX2 inline void rotate4(__m256d &x, __m256d &y, const double *t, std::size_
     y = im;
 }
 
-DSP_AVX2 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::size_t n) {
-    real_bfly_head(x, L);
-    const std::size_t n4 = L / 4, n8 = L / 8, step = 6 * (n / L);
+// The same from the copies laid out as six arrays (see fft_tables.h).
+DSP_AVX2 inline void rotate4_laid(__m256d &x, __m256d &y, const double *c, std::size_t n8) {
+    const __m256d k1 = _mm256_mul_pd(_mm256_add_pd(x, y), _mm256_loadu_pd(c));
+    const __m256d re = _mm256_add_pd(k1, _mm256_mul_pd(_mm256_loadu_pd(c + 2 * n8), y));
+    const __m256d im = _mm256_add_pd(k1, _mm256_mul_pd(_mm256_loadu_pd(c + n8), x));
+    x = re;
+    y = im;
+}
+
+// Elements j .. j+3 of the real butterfly; real points to the block's laid
+// copies (null: read the table).
+DSP_AVX2 inline void real_group(double *x, std::size_t n4, std::size_t j, const double *tw, std::size_t step,
+                                const double *real) {
+    const std::size_t n8 = n4 / 2;
     const __m256d sign = _mm256_set1_pd(-0.0);
-    std::size_t j = 1;
-    for (; j + 4 <= n8; j += 4) {
-        double *p1 = x + j, *p2 = p1 + n4, *p3 = p2 + n4, *p4 = p3 + n4;
-        double *p5 = x + (n4 - j - 3), *p6 = p5 + n4, *p7 = p6 + n4, *p8 = p7 + n4;
-        const __m256d x1 = _mm256_loadu_pd(p1), x2 = _mm256_loadu_pd(p2);
-        const __m256d x5 = rev4(_mm256_loadu_pd(p5)), x6 = rev4(_mm256_loadu_pd(p6));
-        __m256d t1 = _mm256_loadu_pd(p3), t2 = rev4(_mm256_loadu_pd(p7));
-        __m256d t3 = _mm256_loadu_pd(p4), t4 = rev4(_mm256_loadu_pd(p8));
+    double *p1 = x + j, *p2 = p1 + n4, *p3 = p2 + n4, *p4 = p3 + n4;
+    double *p5 = x + (n4 - j - 3), *p6 = p5 + n4, *p7 = p6 + n4, *p8 = p7 + n4;
+    const __m256d x1 = _mm256_loadu_pd(p1), x2 = _mm256_loadu_pd(p2);
+    const __m256d x5 = rev4(_mm256_loadu_pd(p5)), x6 = rev4(_mm256_loadu_pd(p6));
+    __m256d t1 = _mm256_loadu_pd(p3), t2 = rev4(_mm256_loadu_pd(p7));
+    __m256d t3 = _mm256_loadu_pd(p4), t4 = rev4(_mm256_loadu_pd(p8));
+    if (real) {
+        rotate4_laid(t1, t2, real + j, n8);
+        rotate4_laid(t3, t4, real + 3 * n8 + j, n8);
+    } else {
         const double *t = tw + j * step;
         rotate4(t1, t2, t, step);
         rotate4(t3, t4, t + 3, step);
-        const __m256d t5 = _mm256_add_pd(t1, t3), t6 = _mm256_add_pd(t2, t4);
-        t3 = _mm256_sub_pd(t1, t3);
-        t4 = _mm256_sub_pd(t2, t4);
-        _mm256_storeu_pd(p8, rev4(_mm256_add_pd(x6, t6)));
-        _mm256_storeu_pd(p3, _mm256_sub_pd(t6, x6));
-        _mm256_storeu_pd(p4, _mm256_sub_pd(x2, t3));
-        _mm256_storeu_pd(p7, rev4(_mm256_sub_pd(_mm256_xor_pd(x2, sign), t3)));
-        _mm256_storeu_pd(p1, _mm256_add_pd(x1, t5));
-        _mm256_storeu_pd(p6, rev4(_mm256_sub_pd(x1, t5)));
-        _mm256_storeu_pd(p2, _mm256_add_pd(x5, t4));
-        _mm256_storeu_pd(p5, rev4(_mm256_sub_pd(x5, t4)));
     }
+    const __m256d t5 = _mm256_add_pd(t1, t3), t6 = _mm256_add_pd(t2, t4);
+    t3 = _mm256_sub_pd(t1, t3);
+    t4 = _mm256_sub_pd(t2, t4);
+    _mm256_storeu_pd(p8, rev4(_mm256_add_pd(x6, t6)));
+    _mm256_storeu_pd(p3, _mm256_sub_pd(t6, x6));
+    _mm256_storeu_pd(p4, _mm256_sub_pd(x2, t3));
+    _mm256_storeu_pd(p7, rev4(_mm256_sub_pd(_mm256_xor_pd(x2, sign), t3)));
+    _mm256_storeu_pd(p1, _mm256_add_pd(x1, t5));
+    _mm256_storeu_pd(p6, rev4(_mm256_sub_pd(x1, t5)));
+    _mm256_storeu_pd(p2, _mm256_add_pd(x5, t4));
+    _mm256_storeu_pd(p5, rev4(_mm256_sub_pd(x5, t4)));
+}
+
+DSP_AVX2 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::size_t n) {
+    real_bfly_head(x, L);
+    const std::size_t n4 = L / 4, n8 = L / 8, step = 6 * (n / L);
+    const bool laid = L >= 64 && L <= kRealLaidMax;
+    const double *real = laid ? tw + 3 * (n / 2) + laid_doubles(n) + real_laid_offset(L) : nullptr;
+    std::size_t j = 1;
+    for (; j + 4 <= n8; j += 4) real_group(x, n4, j, tw, step, real);
     for (; j < n8; ++j) real_bfly_elem(x, n4, j, tw + j * step);
 }
 

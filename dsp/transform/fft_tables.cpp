@@ -85,7 +85,7 @@ void put_triple(double *t, double c, double s) {
 }
 
 double *build_twiddles(std::size_t n) {
-    double *t = static_cast<double *>(raw_alloc((3 * (n / 2) + laid_doubles(n)) * sizeof(double)));
+    double *t = static_cast<double *>(raw_alloc((3 * (n / 2) + laid_doubles(n) + real_laid_doubles(n)) * sizeof(double)));
     if (!t) return nullptr;
     put_triple(t, 1.0, 0.0);
     put_triple(t + 3, 1.0, 0.0);
@@ -139,6 +139,13 @@ double *build_twiddles(std::size_t n) {
                 for (int i = 0; i < 12; ++i) o[i] = v[i];
             }
         }
+    }
+    double *real = leaf + laid_doubles(n);
+    for (std::size_t L = 64; L <= kRealLaidMax && L <= n; L *= 2) {
+        double *out = real + real_laid_offset(L);
+        const std::size_t n8 = L / 8;
+        for (std::size_t j = 0; j < n8; ++j)
+            for (int i = 0; i < 6; ++i) out[i * n8 + j] = t[6 * j * (n / L) + i];
     }
     return t;
 }

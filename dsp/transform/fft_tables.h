@@ -64,6 +64,16 @@ constexpr std::size_t laid_offset(std::size_t L) { return 24 * (L / 8 - 1); }
 constexpr std::size_t laid_doubles(std::size_t n) {
     return n < 8 ? 0 : laid_offset(2 * (n < kLaidMax ? n : kLaidMax));
 }
+// After those, copies for the real-input butterflies of the blocks of
+// L = 64 .. min(n, kRealLaidMax): six arrays of L/8 doubles indexed by the
+// element j, holding (c, p, q) of w^j, then (c, p, q) of w^3j.
+constexpr std::size_t kRealLaidMax = 16384;
+// Offset in doubles of block length L (64 <= L <= kRealLaidMax) from the
+// start of the real copies.
+constexpr std::size_t real_laid_offset(std::size_t L) { return 6 * (L / 8 - 8); }
+constexpr std::size_t real_laid_doubles(std::size_t n) {
+    return n < 64 ? 0 : real_laid_offset(2 * (n < kRealLaidMax ? n : kRealLaidMax));
+}
 const double *twiddle_table(std::size_t n);
 
 // Bit-reversal tables of exponent m (n = 2^m).  Swap list: pairs (i, r(i))
