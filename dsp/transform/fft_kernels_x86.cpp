@@ -325,14 +325,28 @@ DSP_AVX2 inline void real_group(double *x, std::size_t n4, std::size_t j, const 
     _mm256_storeu_pd(p5, rev4(_mm256_sub_pd(x5, t4)));
 }
 
+// Elements 1 .. L/8 - 1 four at a time.  Their count is 3 mod 4: the last
+// group takes the quarter point L/8 as a fourth lane, whose loads and
+// stores are the four values at L/8 + k L/4 alone; they are kept aside and
+// put back before real_bfly_head, which does that element.  The elements
+// touch disjoint values, so their order does not matter.
 DSP_AVX2 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::size_t n) {
-    real_bfly_head(x, L);
     const std::size_t n4 = L / 4, n8 = L / 8, step = 6 * (n / L);
+    if (n8 < 4) {
+        real_bfly_scalar(x, L, tw, n);
+        return;
+    }
     const bool laid = L >= 64 && L <= kRealLaidMax;
     const double *real = laid ? tw + 3 * (n / 2) + laid_doubles(n) + real_laid_offset(L) : nullptr;
     std::size_t j = 1;
     for (; j + 4 <= n8; j += 4) real_group(x, n4, j, tw, step, real);
-    for (; j < n8; ++j) real_bfly_elem(x, n4, j, tw + j * step);
+    const double q0 = x[n8], q1 = x[n8 + n4], q2 = x[n8 + 2 * n4], q3 = x[n8 + 3 * n4];
+    real_group(x, n4, j, tw, step, real);
+    x[n8] = q0;
+    x[n8 + n4] = q1;
+    x[n8 + 2 * n4] = q2;
+    x[n8 + 3 * n4] = q3;
+    real_bfly_head(x, L);
 }
 
 using LeafFn = void (*)(double *, std::size_t, const double *, std::size_t);

@@ -147,6 +147,8 @@ double *build_twiddles(std::size_t n) {
         for (std::size_t j = 0; j < n8; ++j)
             for (int i = 0; i < 6; ++i) out[i * n8 + j] = t[6 * j * (n / L) + i];
     }
+    if (n >= 64)
+        for (int i = 1; i <= 4; ++i) real[real_laid_doubles(n) - i] = 0.0;
     return t;
 }
 

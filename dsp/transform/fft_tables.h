@@ -71,8 +71,10 @@ constexpr std::size_t kRealLaidMax = 16384;
 // Offset in doubles of block length L (64 <= L <= kRealLaidMax) from the
 // start of the real copies.
 constexpr std::size_t real_laid_offset(std::size_t L) { return 6 * (L / 8 - 8); }
+// (Plus 4 zeros at the end: the last vector load of a block's array reads
+// one entry past it, for a lane whose result is discarded.)
 constexpr std::size_t real_laid_doubles(std::size_t n) {
-    return n < 64 ? 0 : real_laid_offset(2 * (n < kRealLaidMax ? n : kRealLaidMax));
+    return n < 64 ? 0 : real_laid_offset(2 * (n < kRealLaidMax ? n : kRealLaidMax)) + 4;
 }
 const double *twiddle_table(std::size_t n);
 

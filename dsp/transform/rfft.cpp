@@ -4,6 +4,12 @@
 #include "dsp/verira/transform.h"
 #include "dsp/verira/utility.h"
 
+#include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Depth-first decimation in time on bit-reversed input: the half and the two
@@ -39,6 +45,35 @@ void real_dit(double *x, std::size_t L, const double *tw, std::size_t n) {
     dsp::active_fft_kernels().real_bfly(x, L, tw, n);
 }
 
+// Bins 0 .. n/2 from the halfcomplex values x[0 .. n): the imaginary parts
+// x[n/2 + 1 .. n) are first copied as they are to x[n + 2 ..) (beyond the
+// n + 2 doubles of the result, within the 2n of the record); then bins are
+// written from the top down, each at 2k >= k, so no value is overwritten
+// before it is read.  Im of bin k is then at im[-k].
+void widen_halfcomplex(double *x, std::size_t n) {
+    const std::size_t h = n / 2;
+    double *im = x + n + h + 1;
+    std::memcpy(x + n + 2, x + h + 1, (h - 1) * sizeof(double));
+    x[n] = x[h];
+    x[n + 1] = 0.0;
+    std::size_t k = h - 1;
+#if defined(__SSE2__)
+    // Bins k - 1 and k at a time (k >= 2).
+    for (; k >= 2; k -= 2) {
+        const __m128d re = _mm_loadu_pd(x + k - 1);  // re k-1, re k
+        const __m128d iv = _mm_loadu_pd(im - k);     // im k, im k-1
+        const __m128d ii = _mm_shuffle_pd(iv, iv, 1);
+        _mm_storeu_pd(x + 2 * k, _mm_unpackhi_pd(re, ii));
+        _mm_storeu_pd(x + 2 * k - 2, _mm_unpacklo_pd(re, ii));
+    }
+#endif
+    for (; k >= 1; --k) {
+        x[2 * k] = x[k];
+        x[2 * k + 1] = im[-static_cast<std::ptrdiff_t>(k)];
+    }
+    x[1] = 0.0;
+}
+
 // The real kernel on a real record of n >= 4 points: scaled permutation,
 // the real stages on the n contiguous values (halfcomplex result: re 0 ..
 // re n/2, then im n/2-1 .. im 1), then widening to n/2 + 1 complex bins.
@@ -54,19 +89,7 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
     real_dit(v->data, n, tw, n);
     v->complex = 1;  // room for n complex samples, contents kept
     if (dsp_realloc(v, static_cast<int32_t>(n), 0) < 0) return -1;
-    double *x = v->data;
-    // The imaginary parts go to the top quarter first (beyond the n + 2
-    // doubles of the result); then bins are written from the top down, each
-    // at 2k >= k, so no value is overwritten before it is read.
-    double *im = x + 3 * (n / 2);
-    for (std::size_t k = 1; k < n / 2; ++k) im[k] = x[n - k];
-    x[n] = x[n / 2];
-    x[n + 1] = 0.0;
-    for (std::size_t k = n / 2 - 1; k >= 1; --k) {
-        x[2 * k] = x[k];
-        x[2 * k + 1] = im[k];
-    }
-    x[1] = 0.0;
+    widen_halfcomplex(v->data, n);
     v->points = static_cast<int32_t>(n / 2 + 1);
     return 0;
 }
