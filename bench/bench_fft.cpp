@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +84,25 @@ struct Rec {
     }
 };
 
+// The input a contender restores before each transform, kept where the
+// copy into dst runs 2048 bytes apart modulo 4096.  The C library's string
+// move copies many times slower on some processors when the destination
+// lies just past the source modulo 4096 (the 1024-point real record was
+// 16 bytes past its source), which would time the restore, not the
+// transform.
+struct Source {
+    std::vector<double> store;
+    const double *p = nullptr;
+    std::size_t count = 0;
+    Source(const std::vector<double> &values, const void *dst) : store(values.size() + 512), count(values.size()) {
+        const auto gap = reinterpret_cast<std::uintptr_t>(dst) - reinterpret_cast<std::uintptr_t>(store.data());
+        const std::size_t k = ((gap - 2048) & 4095) / sizeof(double);
+        std::memcpy(store.data() + k, values.data(), count * sizeof(double));
+        p = store.data() + k;
+    }
+    void restore(void *dst) const { std::memcpy(dst, p, count * sizeof(double)); }
+};
+
 struct DspFftPair {
     Rec r;
     DspFftPair(int n, unsigned) : r(n, 1, random_doubles(2 * std::size_t(n)), 2 * n) {}
@@ -124,31 +144,32 @@ struct FftwFftPair {
 };
 
 struct DspRfft {
-    std::vector<double> src;
     Rec r;
-    DspRfft(int n, unsigned) : src(random_doubles(std::size_t(n))), r(n, 0, src, 2 * n) {}
+    Source src;
+    DspRfft(int n, unsigned) : r(n, 0, random_doubles(std::size_t(n)), 2 * n), src(random_doubles(std::size_t(n)), r.v.data) {}
     void step() {
-        r.v.points = static_cast<int32_t>(src.size());
+        r.v.points = static_cast<int32_t>(src.count);
         r.v.complex = 0;
-        std::memcpy(r.v.data, src.data(), src.size() * sizeof(double));
+        src.restore(r.v.data);
         dspi_rfft(&r.v);
     }
 };
 
 struct DspDft {
-    std::vector<double> src;
     Rec r;
+    Source src;
     static int32_t chirp_room(int n) {
         int32_t m = 1;
         while (m < 2 * n - 2) m *= 2;
         return 2 * m;
     }
-    DspDft(int n, unsigned) : src(random_doubles(2 * std::size_t(n))), r(n, 1, src, chirp_room(n)) {
+    DspDft(int n, unsigned)
+        : r(n, 1, random_doubles(2 * std::size_t(n)), chirp_room(n)), src(random_doubles(2 * std::size_t(n)), r.v.data) {
         dspi_dft(&r.v, 0);  // builds the chirp cache and grows the record once
     }
     void step() {
-        r.v.points = static_cast<int32_t>(src.size() / 2);
-        std::memcpy(r.v.data, src.data(), src.size() * sizeof(double));
+        r.v.points = static_cast<int32_t>(src.count / 2);
+        src.restore(r.v.data);
         dspi_dft(&r.v, 0);
     }
 };
@@ -156,11 +177,12 @@ struct DspDft {
 // FFTW forward transform, real (r2c) or complex, input restored each step.
 template <bool Real>
 struct FftwForward {
-    std::vector<double> src;
     double *buf;
+    Source src;
     fftw_plan p;
-    FftwForward(int n, unsigned flags) : src(random_doubles(Real ? std::size_t(n) : 2 * std::size_t(n))) {
-        buf = fftw_alloc_real(Real ? 2 * (std::size_t(n) / 2 + 1) : 2 * std::size_t(n));
+    FftwForward(int n, unsigned flags)
+        : buf(fftw_alloc_real(Real ? 2 * (std::size_t(n) / 2 + 1) : 2 * std::size_t(n))),
+          src(random_doubles(Real ? std::size_t(n) : 2 * std::size_t(n)), buf) {
         auto *c = reinterpret_cast<fftw_complex *>(buf);
         fftw_flags_prepare(flags);
         p = Real ? fftw_plan_dft_r2c_1d(n, buf, c, flags) : fftw_plan_dft_1d(n, c, c, FFTW_FORWARD, flags);
@@ -170,7 +192,7 @@ struct FftwForward {
         fftw_free(buf);
     }
     void step() {
-        std::memcpy(buf, src.data(), src.size() * sizeof(double));
+        src.restore(buf);
         fftw_execute(p);
     }
 };
