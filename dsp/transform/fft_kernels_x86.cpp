@@ -349,22 +349,155 @@ DSP_AVX2 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::si
     real_bfly_head(x, L);
 }
 
+// ---- AVX2 permutations: 2 x 2 blocks of complex samples -------------------
+//
+// An index of m >= 2 bits is (a, c, b): a the top bit, b the bottom bit, c
+// the m - 2 bits between, and r(a, c, b) = (b, r'(c), a) with r' the
+// reversal of m - 2 bits.  The samples (0, c, 0..1) and (1, c, 0..1) are
+// two vectors; the samples that land there are those of c' = r'(c), the
+// low halves of its two vectors for a = 0 and the high halves for a = 1.
+// So the exchanges of c and c' (and the transposition of a block with
+// c = c') move every sample once, 32 bytes at a time.  With the scaling,
+// each sample is multiplied by f on the way, as in the scalar loops.
+template <bool Scale>
+DSP_AVX2 inline void block_pair(double *x, std::size_t half, std::size_t c, std::size_t c2, __m256d f) {
+    double *p0 = x + 4 * c, *p1 = p0 + half, *q0 = x + 4 * c2, *q1 = q0 + half;
+    __m256d a0 = _mm256_loadu_pd(p0), a1 = _mm256_loadu_pd(p1);
+    __m256d b0 = _mm256_loadu_pd(q0), b1 = _mm256_loadu_pd(q1);
+    if (Scale) {
+        a0 = _mm256_mul_pd(a0, f);
+        a1 = _mm256_mul_pd(a1, f);
+        b0 = _mm256_mul_pd(b0, f);
+        b1 = _mm256_mul_pd(b1, f);
+    }
+    _mm256_storeu_pd(p0, _mm256_permute2f128_pd(b0, b1, 0x20));
+    _mm256_storeu_pd(p1, _mm256_permute2f128_pd(b0, b1, 0x31));
+    _mm256_storeu_pd(q0, _mm256_permute2f128_pd(a0, a1, 0x20));
+    _mm256_storeu_pd(q1, _mm256_permute2f128_pd(a0, a1, 0x31));
+}
+
+template <bool Scale>
+DSP_AVX2 inline void block_fixed(double *x, std::size_t half, std::size_t c, __m256d f) {
+    double *p0 = x + 4 * c, *p1 = p0 + half;
+    __m256d a0 = _mm256_loadu_pd(p0), a1 = _mm256_loadu_pd(p1);
+    if (Scale) {
+        a0 = _mm256_mul_pd(a0, f);
+        a1 = _mm256_mul_pd(a1, f);
+    }
+    _mm256_storeu_pd(p0, _mm256_permute2f128_pd(a0, a1, 0x20));
+    _mm256_storeu_pd(p1, _mm256_permute2f128_pd(a0, a1, 0x31));
+}
+
+template <bool Scale>
+DSP_AVX2 void permute_blocks_avx2(double *x, int m, double f) {
+    const std::size_t half = std::size_t(1) << m;  // doubles of n/2 samples
+    const __m256d vf = _mm256_set1_pd(f);
+    bitrev_tiles(
+        m - 2, [x, half, vf](std::size_t c, std::size_t c2) { block_pair<Scale>(x, half, c, c2, vf); },
+        [x, half, vf](std::size_t c) { block_fixed<Scale>(x, half, c, vf); });
+}
+
+DSP_AVX2 void permute_avx2(double *x, int m, const int32_t *sw) {
+    if (m < 2) {
+        permute_sse2(x, m, sw);
+        return;
+    }
+    permute_blocks_avx2<false>(x, m, 1.0);
+}
+
+DSP_AVX2 void permute_scale_avx2(double *x, int m, const int32_t *sw, const int32_t *fx, double f) {
+    if (m < 2) {
+        permute_scale_sse2(x, m, sw, fx, f);
+        return;
+    }
+    permute_blocks_avx2<true>(x, m, f);
+}
+
+// Real samples in 4 x 4 blocks: an index of m >= 4 bits is (a, c, b) with
+// a the top two bits, b the bottom two and r(a, c, b) = (r2(b), r'(c),
+// r2(a)).  The vectors X_a = x(a, c', 0..3) of c' = r'(c) give the vector
+// at (a, c) as lane r2(a) of X_0, X_2, X_1, X_3: the transposition of those
+// four rows, its columns 0, 2, 1, 3 in that order.
+struct Rows4 {
+    __m256d v[4];
+};
+
+template <bool Scale>
+DSP_AVX2 inline Rows4 load_rows4(const double *p, std::size_t quarter, __m256d f) {
+    Rows4 r;
+    for (int a = 0; a < 4; ++a) {
+        r.v[a] = _mm256_loadu_pd(p + a * quarter);
+        if (Scale) r.v[a] = _mm256_mul_pd(r.v[a], f);
+    }
+    return r;
+}
+
+DSP_AVX2 inline void store_transposed4(double *p, std::size_t quarter, const Rows4 &r) {
+    const __m256d t0 = _mm256_unpacklo_pd(r.v[0], r.v[2]), t1 = _mm256_unpackhi_pd(r.v[0], r.v[2]);
+    const __m256d t2 = _mm256_unpacklo_pd(r.v[1], r.v[3]), t3 = _mm256_unpackhi_pd(r.v[1], r.v[3]);
+    _mm256_storeu_pd(p, _mm256_permute2f128_pd(t0, t2, 0x20));
+    _mm256_storeu_pd(p + quarter, _mm256_permute2f128_pd(t0, t2, 0x31));
+    _mm256_storeu_pd(p + 2 * quarter, _mm256_permute2f128_pd(t1, t3, 0x20));
+    _mm256_storeu_pd(p + 3 * quarter, _mm256_permute2f128_pd(t1, t3, 0x31));
+}
+
+template <bool Scale>
+DSP_AVX2 void permute_real_blocks_avx2(double *x, int m, double f) {
+    const std::size_t quarter = std::size_t(1) << (m - 2);
+    const __m256d vf = _mm256_set1_pd(f);
+    bitrev_tiles(
+        m - 4,
+        [x, quarter, vf](std::size_t c, std::size_t c2) {
+            const Rows4 a = load_rows4<Scale>(x + 4 * c, quarter, vf);
+            const Rows4 b = load_rows4<Scale>(x + 4 * c2, quarter, vf);
+            store_transposed4(x + 4 * c, quarter, b);
+            store_transposed4(x + 4 * c2, quarter, a);
+        },
+        [x, quarter, vf](std::size_t c) { store_transposed4(x + 4 * c, quarter, load_rows4<Scale>(x + 4 * c, quarter, vf)); });
+}
+
+DSP_AVX2 void permute_real_avx2(double *x, int m, const int32_t *sw) {
+    if (m < 4) {
+        permute_real(x, m, sw);
+        return;
+    }
+    permute_real_blocks_avx2<false>(x, m, 1.0);
+}
+
+DSP_AVX2 void permute_scale_real_avx2(double *x, int m, const int32_t *sw, const int32_t *fx, double f) {
+    if (m < 4) {
+        permute_scale_real(x, m, sw, fx, f);
+        return;
+    }
+    permute_real_blocks_avx2<true>(x, m, f);
+}
+
 using LeafFn = void (*)(double *, std::size_t, const double *, std::size_t);
 
-FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real) {
-    return FftKernels{
-        {fwd, inv}, {leaf_f, leaf_i}, {permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}, real};
+using PermuteFn = void (*)(double *, int, const int32_t *);
+using PermuteScaleFn = void (*)(double *, int, const int32_t *, const int32_t *, double);
+
+// Permutations in pairs: [0] real, [1] complex.
+struct Permutes {
+    PermuteFn plain[2];
+    PermuteScaleFn scale[2];
+};
+
+FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real, const Permutes &p) {
+    return FftKernels{{fwd, inv}, {leaf_f, leaf_i}, {p.plain[0], p.plain[1]}, {p.scale[0], p.scale[1]}, real};
 }
 
 }  // namespace
 
 const FftKernels &fft_sse2_kernels() {
-    static const FftKernels k = make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar);
+    static const FftKernels k = make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar,
+                                     Permutes{{permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}});
     return k;
 }
 
 const FftKernels &fft_avx2_kernels() {
-    static const FftKernels k = make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2);
+    static const FftKernels k = make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2,
+                                     Permutes{{permute_real_avx2, permute_avx2}, {permute_scale_real_avx2, permute_scale_avx2}});
     return k;
 }
 

@@ -349,12 +349,12 @@ TEST(FftIsa, EveryInstructionSetGivesTheScalarBits) {
         const std::size_t n = std::size_t(1) << m;
         const auto x = tref::random_cplx(n, 900 + m);
         const auto r = tref::random_real(n, 700 + m);
-        for (int op = 0; op < 6; ++op) {
+        for (int op = 0; op < 7; ++op) {
             std::vector<std::vector<double>> results;
             for (int isa = 0; isa <= static_cast<int>(best); ++isa) {
                 dsp::fft_select_isa(static_cast<dsp::FftIsa>(isa));
                 vt::Vec v;
-                if (op == 3 || op == 5)
+                if (op == 3 || op == 5 || op == 6)
                     vt::set_real(v, r);
                 else
                     vt::set_cplx(v, x);
@@ -366,6 +366,7 @@ TEST(FftIsa, EveryInstructionSetGivesTheScalarBits) {
                     case 3: rc = dspi_bitrev_scale(v); break;
                     case 4: rc = dspi_bitrev_scale(v); break;
                     case 5: rc = dspi_rfft(v); break;
+                    case 6: rc = dspi_bitrev(v); break;
                 }
                 ASSERT_EQ(rc, 0);
                 const std::size_t need = static_cast<std::size_t>(v->complex ? 2 * v->points : v->points);
