@@ -130,14 +130,10 @@ double *build_twiddles(std::size_t n) {
     double *leaf = t + 3 * (n / 2);
     for (std::size_t L = 8; L <= kLaidMax && L <= n; L *= 2) {
         double *out = leaf + laid_offset(L);
-        for (std::size_t j = 0; j < L / 4; j += 2, out += 24) {
-            for (int w3 = 0; w3 < 2; ++w3) {
-                const double *a = t + 6 * j * (n / L) + 3 * w3;
-                const double *b = t + 6 * (j + 1) * (n / L) + 3 * w3;
-                double *o = out + 12 * w3;
-                const double v[12] = {a[0], a[0], b[0], b[0], a[2], a[1], b[2], b[1], a[1], a[2], b[1], b[2]};
-                for (int i = 0; i < 12; ++i) o[i] = v[i];
-            }
+        for (std::size_t j = 0; j < L / 4; j += 2, out += 12) {
+            const double *a = t + 6 * j * (n / L), *b = t + 6 * (j + 1) * (n / L);
+            const double v[12] = {a[0], a[3], b[0], b[3], a[1], a[2], b[1], b[2], a[4], a[5], b[4], b[5]};
+            for (int i = 0; i < 12; ++i) out[i] = v[i];
         }
     }
     double *real = leaf + laid_doubles(n);

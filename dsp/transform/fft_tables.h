@@ -53,13 +53,14 @@ void rotation_pairs(std::size_t last, double phi, Put put) {
 //
 // Behind the 3n/2 doubles the same allocation holds copies of the twiddles
 // of the blocks of L = 8 .. min(n, kLaidMax) in the order the vector
-// butterflies load them: for each pair of elements (j, j+1), six groups of
-// four doubles, (c c c' c'), (q p q' p'), (p q p' q') of w^j and w^(j+1),
-// then the same of w^3j and w^3(j+1).  They are exact copies.
-constexpr std::size_t kLaidMax = 1024;
+// butterflies load them: for each pair of elements (j, j+1), three groups
+// of four doubles, (c c3 c' c3'), (p q p' q'), (p3 q3 p3' q3') with (c, p, q)
+// of w^j, (c3, p3, q3) of w^3j and primes for j+1.  They are exact copies,
+// twelve doubles a pair like the table itself at stride 1.
+constexpr std::size_t kLaidMax = 65536;
 // Offset in doubles of block length L (8 <= L <= kLaidMax) from the start
-// of the copies (each L has L/8 pairs of 24 doubles).
-constexpr std::size_t laid_offset(std::size_t L) { return 24 * (L / 8 - 1); }
+// of the copies (each L has L/8 pairs of 12 doubles).
+constexpr std::size_t laid_offset(std::size_t L) { return 12 * (L / 8 - 1); }
 // Doubles of copies behind a table of length n.
 constexpr std::size_t laid_doubles(std::size_t n) {
     return n < 8 ? 0 : laid_offset(2 * (n < kLaidMax ? n : kLaidMax));
