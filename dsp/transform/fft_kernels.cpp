@@ -47,6 +47,7 @@ const FftKernels kScalar = {
     {permute_scalar<1>, permute_scalar<2>},
     {permute_scale_scalar<1>, permute_scale_scalar<2>},
     real_bfly_scalar,
+    real_leaves_scalar,
 };
 
 }  // namespace

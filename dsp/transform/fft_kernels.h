@@ -27,6 +27,10 @@ struct FftKernels {
     void (*permute_scale[2])(double *x, int m, const int32_t *swaps, const int32_t *fixed, double f);
     // L-shaped butterfly of the real-input kernel (L >= 4, contiguous).
     void (*real_bfly)(double *x, std::size_t L, const double *tw, std::size_t n);
+    // Every leaf block (at most kFftLeaf values) of the real decomposition
+    // of a block of L values; the leaves are independent, so their order
+    // does not matter.
+    void (*real_leaves)(double *x, std::size_t L, const double *tw, std::size_t n);
 };
 
 // The set in force (chosen on first use or by fft_select_isa).
@@ -44,11 +48,12 @@ const FftKernels &fft_avx2_kernels();
 // (x + iy) times conj(w) (forward) or w (inverse), with the triple
 // (c, p, q) of w: k1 = (x + y) c; forward re = k1 + q y, im = k1 + p x;
 // inverse re = k1 + p y, im = k1 + q x.
-template <bool Inv>
-inline void rotate(double &x, double &y, const double *t) {
-    const double k1 = (x + y) * t[0];
-    const double re = k1 + t[Inv ? 1 : 2] * y;
-    const double im = k1 + t[Inv ? 2 : 1] * x;
+// T is double, or a vector of independent lanes with the same operators.
+template <bool Inv, class T>
+inline void rotate(T &x, T &y, const double *t) {
+    const T k1 = (x + y) * t[0];
+    const T re = k1 + t[Inv ? 1 : 2] * y;
+    const T im = k1 + t[Inv ? 2 : 1] * x;
     x = re;
     y = im;
 }
@@ -113,18 +118,19 @@ constexpr double kSqrtHalf = 0.7071067811865476;
 // the quarter point (factor sqrt(1/2) applied directly).  The block's first
 // half holds a transform of L/2 values, quarters three and four transforms
 // of L/4, each in halfcomplex order (re 0 .. re L/2, im L/2-1 .. im 1).
-inline void real_bfly_head(double *x, std::size_t L) {
+template <class T>
+inline void real_bfly_head(T *x, std::size_t L) {
     const std::size_t n4 = L / 4, n8 = L / 8;
     {
-        const double t1 = x[3 * n4] + x[2 * n4];
+        const T t1 = x[3 * n4] + x[2 * n4];
         x[3 * n4] = x[3 * n4] - x[2 * n4];
         x[2 * n4] = x[0] - t1;
         x[0] = x[0] + t1;
     }
     if (n4 == 1) return;
     const std::size_t i0 = n8, i2 = n4 + n8, i3 = 2 * n4 + n8, i4 = 3 * n4 + n8;
-    const double t1 = (x[i3] + x[i4]) * kSqrtHalf;
-    const double t2 = (x[i3] - x[i4]) * kSqrtHalf;
+    const T t1 = (x[i3] + x[i4]) * kSqrtHalf;
+    const T t2 = (x[i3] - x[i4]) * kSqrtHalf;
     x[i4] = x[i2] - t1;
     x[i3] = -x[i2] - t1;
     x[i2] = x[i0] - t2;
@@ -133,14 +139,15 @@ inline void real_bfly_head(double *x, std::size_t L) {
 
 // Element j (1 <= j < L/8) with the twiddle pair at t (w^j and w^3j of the
 // block).  The eight values it touches are distinct.
-inline void real_bfly_elem(double *x, std::size_t n4, std::size_t j, const double *t) {
+template <class T>
+inline void real_bfly_elem(T *x, std::size_t n4, std::size_t j, const double *t) {
     const std::size_t i1 = j, i2 = i1 + n4, i3 = i2 + n4, i4 = i3 + n4;
     const std::size_t i5 = n4 - j, i6 = i5 + n4, i7 = i6 + n4, i8 = i7 + n4;
-    double t1 = x[i3], t2 = x[i7];
+    T t1 = x[i3], t2 = x[i7];
     rotate<false>(t1, t2, t);
-    double t3 = x[i4], t4 = x[i8];
+    T t3 = x[i4], t4 = x[i8];
     rotate<false>(t3, t4, t + 3);
-    const double t5 = t1 + t3, t6 = t2 + t4;
+    const T t5 = t1 + t3, t6 = t2 + t4;
     t3 = t1 - t3;
     t4 = t2 - t4;
     t2 = x[i6] + t6;
@@ -157,10 +164,61 @@ inline void real_bfly_elem(double *x, std::size_t n4, std::size_t j, const doubl
     x[i2] = t1;
 }
 
-inline void real_bfly_scalar(double *x, std::size_t L, const double *tw, std::size_t n) {
+template <class T>
+inline void real_bfly_t(T *x, std::size_t L, const double *tw, std::size_t n) {
     real_bfly_head(x, L);
     const std::size_t s = n / L;
     for (std::size_t j = 1; j < L / 8; ++j) real_bfly_elem(x, L / 4, j, tw + 6 * j * s);
+}
+
+inline void real_bfly_scalar(double *x, std::size_t L, const double *tw, std::size_t n) { real_bfly_t(x, L, tw, n); }
+
+// The whole real decimation in time of a block of L <= kFftLeaf values of a
+// transform of length n (bit-reversed input): the half and the two
+// quarters first, then the block's butterfly.
+template <class T, std::size_t L>
+inline void real_leaf_t(T *x, const double *tw, std::size_t n) {
+    if constexpr (L == 2) {
+        const T a = x[0];
+        x[0] = a + x[1];
+        x[1] = a - x[1];
+    } else if constexpr (L >= 4) {
+        real_leaf_t<T, L / 2>(x, tw, n);
+        real_leaf_t<T, L / 4>(x + L / 2, tw, n);
+        real_leaf_t<T, L / 4>(x + 3 * L / 4, tw, n);
+        real_bfly_t(x, L, tw, n);
+    }
+}
+
+// Calls leaf(x', L') for the blocks of L' <= kFftLeaf values that the
+// decomposition of a block of L values ends in (for L > kFftLeaf they are
+// the blocks of kFftLeaf and kFftLeaf / 2).
+template <class Leaf>
+inline void real_leaf_blocks(double *x, std::size_t L, Leaf &leaf) {
+    if (L <= kFftLeaf) {
+        leaf(x, L);
+        return;
+    }
+    real_leaf_blocks(x, L / 2, leaf);
+    real_leaf_blocks(x + L / 2, L / 4, leaf);
+    real_leaf_blocks(x + 3 * L / 4, L / 4, leaf);
+}
+
+inline void real_leaf_scalar(double *x, std::size_t L, const double *tw, std::size_t n) {
+    switch (L) {
+        case 2: real_leaf_t<double, 2>(x, tw, n); return;
+        case 4: real_leaf_t<double, 4>(x, tw, n); return;
+        case 8: real_leaf_t<double, 8>(x, tw, n); return;
+        case 16: real_leaf_t<double, 16>(x, tw, n); return;
+        case 32: real_leaf_t<double, 32>(x, tw, n); return;
+        default: return;
+    }
+}
+
+// The leaf blocks of a block of L values, one after the other.
+inline void real_leaves_scalar(double *x, std::size_t L, const double *tw, std::size_t n) {
+    auto leaf = [tw, n](double *b, std::size_t l) { real_leaf_scalar(b, l, tw, n); };
+    real_leaf_blocks(x, L, leaf);
 }
 
 using BflyFn = void (*)(double *x, std::size_t q, const double *tw, std::size_t s);

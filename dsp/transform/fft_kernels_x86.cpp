@@ -14,6 +14,10 @@
 
 #define DSP_SSE2 __attribute__((target("sse2")))
 #define DSP_AVX2 __attribute__((target("avx2")))
+// For AVX2 functions that pass lambdas to a generic walk: a lambda does not
+// take its enclosing function's target, so only inlining everything into
+// that function lets the vector helpers inline.
+#define DSP_AVX2_FLAT __attribute__((target("avx2"), flatten))
 
 namespace dsp {
 namespace {
@@ -350,6 +354,90 @@ DSP_AVX2 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::si
     real_bfly_head(x, L);
 }
 
+// ---- AVX2 real leaves: four leaf blocks side by side ------------------------
+//
+// A lane of V4 is one block: the four blocks' values are transposed into
+// vectors, the scalar leaf code runs on them (the same operations per lane,
+// the twiddles broadcast), and the results are transposed back.
+struct V4 {
+    __m256d v;
+};
+DSP_AVX2 inline V4 operator+(V4 a, V4 b) { return V4{_mm256_add_pd(a.v, b.v)}; }
+DSP_AVX2 inline V4 operator-(V4 a, V4 b) { return V4{_mm256_sub_pd(a.v, b.v)}; }
+DSP_AVX2 inline V4 operator-(V4 a) { return V4{_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))}; }
+DSP_AVX2 inline V4 operator*(V4 a, double b) { return V4{_mm256_mul_pd(a.v, _mm256_set1_pd(b))}; }
+DSP_AVX2 inline V4 operator*(double a, V4 b) { return V4{_mm256_mul_pd(_mm256_set1_pd(a), b.v)}; }
+
+// Rows r0 .. r3 become columns.
+DSP_AVX2 inline void transpose4(__m256d &r0, __m256d &r1, __m256d &r2, __m256d &r3) {
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+    r0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+    r1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+    r2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+    r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The leaves of L values at p[0] .. p[3] (all loaded before any is stored,
+// so a block may be given twice).
+template <std::size_t L>
+DSP_AVX2_FLAT void real_leaf4_avx2(double *const *p, const double *tw, std::size_t n) {
+    V4 v[L];
+    for (std::size_t i = 0; i < L; i += 4) {
+        __m256d r0 = _mm256_loadu_pd(p[0] + i), r1 = _mm256_loadu_pd(p[1] + i);
+        __m256d r2 = _mm256_loadu_pd(p[2] + i), r3 = _mm256_loadu_pd(p[3] + i);
+        transpose4(r0, r1, r2, r3);
+        v[i] = V4{r0};
+        v[i + 1] = V4{r1};
+        v[i + 2] = V4{r2};
+        v[i + 3] = V4{r3};
+    }
+    real_leaf_t<V4, L>(v, tw, n);
+    for (std::size_t i = 0; i < L; i += 4) {
+        __m256d r0 = v[i].v, r1 = v[i + 1].v, r2 = v[i + 2].v, r3 = v[i + 3].v;
+        transpose4(r0, r1, r2, r3);
+        _mm256_storeu_pd(p[0] + i, r0);
+        _mm256_storeu_pd(p[1] + i, r1);
+        _mm256_storeu_pd(p[2] + i, r2);
+        _mm256_storeu_pd(p[3] + i, r3);
+    }
+}
+
+// Collects the leaf blocks of kFftLeaf and kFftLeaf / 2 values four at a
+// time; a last incomplete group repeats its last block in the free lanes
+// (each lane computes the same values, so the repeated stores agree).
+struct RealLeafQueue {
+    const double *tw;
+    std::size_t n;
+    double *p[2][4];
+    int count[2];
+    void operator()(double *x, std::size_t L) {
+        if (L != kFftLeaf && L != kFftLeaf / 2) {
+            real_leaf_scalar(x, L, tw, n);
+            return;
+        }
+        const int k = L == kFftLeaf ? 0 : 1;
+        p[k][count[k]++] = x;
+        if (count[k] == 4) flush(k);
+    }
+    void flush(int k) {
+        if (count[k] == 0) return;
+        for (int i = count[k]; i < 4; ++i) p[k][i] = p[k][count[k] - 1];
+        if (k == 0)
+            real_leaf4_avx2<kFftLeaf>(p[0], tw, n);
+        else
+            real_leaf4_avx2<kFftLeaf / 2>(p[1], tw, n);
+        count[k] = 0;
+    }
+};
+
+void real_leaves_avx2(double *x, std::size_t L, const double *tw, std::size_t n) {
+    RealLeafQueue q{tw, n, {}, {0, 0}};
+    real_leaf_blocks(x, L, q);
+    q.flush(0);
+    q.flush(1);
+}
+
 // ---- AVX2 permutations: 2 x 2 blocks of complex samples -------------------
 //
 // An index of m >= 2 bits is (a, c, b): a the top bit, b the bottom bit, c
@@ -390,7 +478,7 @@ DSP_AVX2 inline void block_fixed(double *x, std::size_t half, std::size_t c, __m
 }
 
 template <bool Scale>
-DSP_AVX2 void permute_blocks_avx2(double *x, int m, double f) {
+DSP_AVX2_FLAT void permute_blocks_avx2(double *x, int m, double f) {
     const std::size_t half = std::size_t(1) << m;  // doubles of n/2 samples
     const __m256d vf = _mm256_set1_pd(f);
     bitrev_tiles(
@@ -443,7 +531,7 @@ DSP_AVX2 inline void store_transposed4(double *p, std::size_t quarter, const Row
 }
 
 template <bool Scale>
-DSP_AVX2 void permute_real_blocks_avx2(double *x, int m, double f) {
+DSP_AVX2_FLAT void permute_real_blocks_avx2(double *x, int m, double f) {
     const std::size_t quarter = std::size_t(1) << (m - 2);
     const __m256d vf = _mm256_set1_pd(f);
     bitrev_tiles(
@@ -484,20 +572,24 @@ struct Permutes {
     PermuteScaleFn scale[2];
 };
 
-FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real, const Permutes &p) {
-    return FftKernels{{fwd, inv}, {leaf_f, leaf_i}, {p.plain[0], p.plain[1]}, {p.scale[0], p.scale[1]}, real};
+FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real, LeafFn real_leaves,
+                const Permutes &p) {
+    return FftKernels{{fwd, inv}, {leaf_f, leaf_i}, {p.plain[0], p.plain[1]}, {p.scale[0], p.scale[1]}, real,
+                      real_leaves};
 }
 
 }  // namespace
 
 const FftKernels &fft_sse2_kernels() {
     static const FftKernels k = make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar,
+                                     real_leaves_scalar,
                                      Permutes{{permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}});
     return k;
 }
 
 const FftKernels &fft_avx2_kernels() {
     static const FftKernels k = make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2,
+                                     real_leaves_avx2,
                                      Permutes{{permute_real_avx2, permute_avx2}, {permute_scale_real_avx2, permute_scale_avx2}});
     return k;
 }

@@ -12,36 +12,31 @@
 namespace {
 
 // Depth-first decimation in time on bit-reversed input: the half and the two
-// quarters first, then the block's butterfly.  Blocks of up to 32 values
-// are unrolled at compile time.
-template <std::size_t L>
-inline void real_leaf(double *x, const double *tw, std::size_t n) {
-    if constexpr (L == 2) {
-        const double a = x[0];
-        x[0] = a + x[1];
-        x[1] = a - x[1];
-    } else if constexpr (L >= 4) {
-        real_leaf<L / 2>(x, tw, n);
-        real_leaf<L / 4>(x + L / 2, tw, n);
-        real_leaf<L / 4>(x + 3 * L / 4, tw, n);
-        dsp::real_bfly_scalar(x, L, tw, n);
-    }
+// quarters first, then the block's butterfly.  A block of up to
+// kRealLeafBlock values gets all its leaf blocks first (vector sets do
+// several side by side), then its butterflies depth first; it stays in
+// cache from its leaves to its top butterfly.  The leaves are independent
+// of each other, so this order gives the same results.
+constexpr std::size_t kRealLeafBlock = 4096;
+
+void real_bflies(const dsp::FftKernels &k, double *x, std::size_t L, const double *tw, std::size_t n) {
+    if (L <= dsp::kFftLeaf) return;
+    real_bflies(k, x, L / 2, tw, n);
+    real_bflies(k, x + L / 2, L / 4, tw, n);
+    real_bflies(k, x + 3 * L / 4, L / 4, tw, n);
+    k.real_bfly(x, L, tw, n);
 }
 
-void real_dit(double *x, std::size_t L, const double *tw, std::size_t n) {
-    switch (L) {
-        case 1: return;
-        case 2: real_leaf<2>(x, tw, n); return;
-        case 4: real_leaf<4>(x, tw, n); return;
-        case 8: real_leaf<8>(x, tw, n); return;
-        case 16: real_leaf<16>(x, tw, n); return;
-        case 32: real_leaf<32>(x, tw, n); return;
-        default: break;
+void real_dit(const dsp::FftKernels &k, double *x, std::size_t L, const double *tw, std::size_t n) {
+    if (L <= kRealLeafBlock) {
+        k.real_leaves(x, L, tw, n);
+        real_bflies(k, x, L, tw, n);
+        return;
     }
-    real_dit(x, L / 2, tw, n);
-    real_dit(x + L / 2, L / 4, tw, n);
-    real_dit(x + 3 * L / 4, L / 4, tw, n);
-    dsp::active_fft_kernels().real_bfly(x, L, tw, n);
+    real_dit(k, x, L / 2, tw, n);
+    real_dit(k, x + L / 2, L / 4, tw, n);
+    real_dit(k, x + 3 * L / 4, L / 4, tw, n);
+    k.real_bfly(x, L, tw, n);
 }
 
 // Bins 0 .. n/2 from the halfcomplex values x[0 .. n): the imaginary parts
@@ -94,7 +89,7 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
     if (!tw || !dsp::bitrev_tables(m, &sw, &fx)) return -1;
     if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
     dsp::bitrev_permute_scale(v->data, 1, m, sw, fx, 1.0 / static_cast<double>(n));
-    real_dit(v->data, n, tw, n);
+    real_dit(dsp::active_fft_kernels(), v->data, n, tw, n);
     v->complex = 1;  // room for n complex samples, contents kept
     if (dsp_realloc(v, static_cast<int32_t>(n), 0) < 0) return -1;
     widen_halfcomplex(v->data, n);
