@@ -288,11 +288,12 @@ DSP_AVX2 inline void rotate4(__m256d &x, __m256d &y, const double *t, std::size_
     y = im;
 }
 
-// The same from the copies laid out as six arrays (see fft_tables.h).
-DSP_AVX2 inline void rotate4_laid(__m256d &x, __m256d &y, const double *c, std::size_t n8) {
-    const __m256d k1 = _mm256_mul_pd(_mm256_add_pd(x, y), _mm256_loadu_pd(c));
-    const __m256d re = _mm256_add_pd(k1, _mm256_mul_pd(_mm256_loadu_pd(c + 2 * n8), y));
-    const __m256d im = _mm256_add_pd(k1, _mm256_mul_pd(_mm256_loadu_pd(c + n8), x));
+// The same from a group of the laid copies (see fft_tables.h): c, p, q of
+// the four elements at g, g + 4, g + 8.
+DSP_AVX2 inline void rotate4_laid(__m256d &x, __m256d &y, const double *g) {
+    const __m256d k1 = _mm256_mul_pd(_mm256_add_pd(x, y), _mm256_loadu_pd(g));
+    const __m256d re = _mm256_add_pd(k1, _mm256_mul_pd(_mm256_loadu_pd(g + 8), y));
+    const __m256d im = _mm256_add_pd(k1, _mm256_mul_pd(_mm256_loadu_pd(g + 4), x));
     x = re;
     y = im;
 }
@@ -301,7 +302,6 @@ DSP_AVX2 inline void rotate4_laid(__m256d &x, __m256d &y, const double *c, std::
 // copies (null: read the table).
 DSP_AVX2 inline void real_group(double *x, std::size_t n4, std::size_t j, const double *tw, std::size_t step,
                                 const double *real) {
-    const std::size_t n8 = n4 / 2;
     const __m256d sign = _mm256_set1_pd(-0.0);
     double *p1 = x + j, *p2 = p1 + n4, *p3 = p2 + n4, *p4 = p3 + n4;
     double *p5 = x + (n4 - j - 3), *p6 = p5 + n4, *p7 = p6 + n4, *p8 = p7 + n4;
@@ -310,8 +310,9 @@ DSP_AVX2 inline void real_group(double *x, std::size_t n4, std::size_t j, const 
     __m256d t1 = _mm256_loadu_pd(p3), t2 = rev4(_mm256_loadu_pd(p7));
     __m256d t3 = _mm256_loadu_pd(p4), t4 = rev4(_mm256_loadu_pd(p8));
     if (real) {
-        rotate4_laid(t1, t2, real + j, n8);
-        rotate4_laid(t3, t4, real + 3 * n8 + j, n8);
+        const double *g = real + 6 * (j - 1);  // group (j - 1) / 4, j = 1 mod 4
+        rotate4_laid(t1, t2, g);
+        rotate4_laid(t3, t4, g + 12);
     } else {
         const double *t = tw + j * step;
         rotate4(t1, t2, t, step);

@@ -140,11 +140,11 @@ double *build_twiddles(std::size_t n) {
     for (std::size_t L = 64; L <= kRealLaidMax && L <= n; L *= 2) {
         double *out = real + real_laid_offset(L);
         const std::size_t n8 = L / 8;
-        for (std::size_t j = 0; j < n8; ++j)
-            for (int i = 0; i < 6; ++i) out[i * n8 + j] = t[6 * j * (n / L) + i];
+        for (std::size_t j = 1; j <= n8; ++j) {
+            double *g = out + 24 * ((j - 1) / 4) + (j - 1) % 4;
+            for (int i = 0; i < 6; ++i) g[4 * i] = j < n8 ? t[6 * j * (n / L) + i] : 0.0;
+        }
     }
-    if (n >= 64)
-        for (int i = 1; i <= 4; ++i) real[real_laid_doubles(n) - i] = 0.0;
     return t;
 }
 

@@ -66,16 +66,18 @@ constexpr std::size_t laid_doubles(std::size_t n) {
     return n < 8 ? 0 : laid_offset(2 * (n < kLaidMax ? n : kLaidMax));
 }
 // After those, copies for the real-input butterflies of the blocks of
-// L = 64 .. min(n, kRealLaidMax): six arrays of L/8 doubles indexed by the
-// element j, holding (c, p, q) of w^j, then (c, p, q) of w^3j.
+// L = 64 .. min(n, kRealLaidMax): for each group of four elements j = 4g + 1
+// .. 4g + 4, 24 doubles: c, p, q of w^j for the four, then c, p, q of w^3j
+// (four each).  The last group's fourth element is the quarter point L/8,
+// which has no table entry (zeros; its lane is discarded).  One stream of
+// loads: six arrays L/8 apart fall into the same cache sets as the eight
+// streams of values, 4096 bytes apart from L = 2048 on.
 constexpr std::size_t kRealLaidMax = 16384;
 // Offset in doubles of block length L (64 <= L <= kRealLaidMax) from the
-// start of the real copies.
+// start of the real copies (L/32 groups of 24 doubles).
 constexpr std::size_t real_laid_offset(std::size_t L) { return 6 * (L / 8 - 8); }
-// (Plus 4 zeros at the end: the last vector load of a block's array reads
-// one entry past it, for a lane whose result is discarded.)
 constexpr std::size_t real_laid_doubles(std::size_t n) {
-    return n < 64 ? 0 : real_laid_offset(2 * (n < kRealLaidMax ? n : kRealLaidMax)) + 4;
+    return n < 64 ? 0 : real_laid_offset(2 * (n < kRealLaidMax ? n : kRealLaidMax));
 }
 const double *twiddle_table(std::size_t n);
 
