@@ -289,7 +289,9 @@ DSP_API int32_t dspbs_dot(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
     if (a->points != b->points) return -1;
     const bool ac = a->complex != 0;
     const bool bc = b->complex != 0;
-    if (shape_result(a, b, d, 1, (ac || bc) ? 1 : 0, a->points) < 0) return -1;
+    // The sum is taken before the one-point result is shaped: when the
+    // result goes into an operand, shaping sets that operand's points to 1
+    // and may move a borrowed operand into a block of one or two doubles.
     const int32_t n = a->points > 0 ? a->points : 0;
     const double *x = a->data;
     const double *y = b->data;
@@ -312,6 +314,7 @@ DSP_API int32_t dspbs_dot(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
             sr += xr * yr;
         }
     }
+    if (shape_result(a, b, d, 1, (ac || bc) ? 1 : 0, a->points) < 0) return -1;
     d->data[0] = sr;
     if (d->complex) d->data[1] = si;
     return 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -234,6 +235,62 @@ INSTANTIATE_TEST_SUITE_P(Binary, InPlace, ::testing::ValuesIn(all_placements()),
     const char *dest = p.dest == Dest::A ? "intoA" : p.dest == Dest::B ? "intoB" : "separate";
     return std::string(p.member->name) + "_" + (p.a_cplx ? "c" : "r") + (p.b_cplx ? "c" : "r") + "_" + dest;
 });
+
+// dspbs_dot against the sum written out, for each mix of real and complex
+// operands and each placement of the one-point result: a separate record,
+// either operand, and an operand that borrows the caller's array (its block
+// is replaced by an owned one of one or two doubles).
+TEST(Binary, DotIsTheWholeSumWhereverTheResultGoes) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-2, 2);
+    const int n = 23;
+    for (int ac = 0; ac < 2; ++ac)
+        for (int bc = 0; bc < 2; ++bc)
+            for (Dest dest : {Dest::Separate, Dest::A, Dest::B})
+                for (bool borrowed : {false, true}) {
+                    if (borrowed && dest == Dest::Separate) continue;
+                    SCOPED_TRACE(testing::Message() << "a " << (ac ? "c" : "r") << ", b " << (bc ? "c" : "r")
+                                                    << ", dest " << int(dest) << (borrowed ? ", borrowed" : ""));
+                    std::vector<double> ra(size_t(n) * (ac + 1)), rb(size_t(n) * (bc + 1));
+                    for (double &x : ra) x = u(rng);
+                    for (double &x : rb) x = u(rng);
+                    C want = 0.0;
+                    for (int i = 0; i < n; ++i) {
+                        const C xa = ac ? C(ra[2 * i], ra[2 * i + 1]) : C(ra[i], 0.0);
+                        const C xb = bc ? C(rb[2 * i], rb[2 * i + 1]) : C(rb[i], 0.0);
+                        want += xa * xb;
+                    }
+                    const std::vector<double> ra0 = ra, rb0 = rb;
+                    Vec a, b, sep;
+                    auto load = [&](dsp_vec *v, std::vector<double> &raw, bool cplx, bool borrow) {
+                        v->points = n;
+                        v->complex = cplx ? 1 : 0;
+                        if (borrow) {
+                            v->data = raw.data();
+                        } else {
+                            ASSERT_EQ(dsp_alloc(v), 0);
+                            std::copy(raw.begin(), raw.end(), v->data);
+                        }
+                    };
+                    load(a, ra, ac, borrowed && dest == Dest::A);
+                    load(b, rb, bc, borrowed && dest == Dest::B);
+                    a->delta = 5.0;
+                    b->delta = 9.0;
+                    sep->delta = 7.0;
+                    dsp_vec *d = dest == Dest::A ? a.get() : dest == Dest::B ? b.get() : sep.get();
+                    const double delta_before = d->delta;
+                    ASSERT_EQ(dspbs_dot(a, b, d), 0);
+                    EXPECT_EQ(d->points, 1);
+                    EXPECT_EQ(d->complex, (ac || bc) ? 1 : 0);
+                    EXPECT_EQ(d->delta, delta_before);
+                    EXPECT_NEAR(d->data[0], want.real(), 1e-12);
+                    if (ac || bc) {
+                        EXPECT_NEAR(d->data[1], want.imag(), 1e-12);
+                    }
+                    EXPECT_EQ(ra, ra0);  // a borrowed array is never written
+                    EXPECT_EQ(rb, rb0);
+                }
+}
 
 TEST(Binary, PolynomialProductAgainstDirectConvolution) {
     Vec a, b, d;
