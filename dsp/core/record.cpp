@@ -180,11 +180,22 @@ DSP_API int32_t dsp_copy_at_most(dsp_vec *dst, const dsp_vec *src, int32_t count
 }
 
 DSP_API int32_t dsp_append(dsp_vec *dst, const dsp_vec *src) {
+    // Another record over dst's block may describe more of it, or another
+    // layout, than dst does; growing and widening dst rewrite or move the
+    // block, so its samples are taken out first.
+    if (dst != src && dsp::shares(dst, src)) {
+        dsp_vec tmp;
+        dsp_init(&tmp);
+        int32_t rc = dsp_copy(&tmp, src);
+        if (rc >= 0) rc = dsp_append(dst, &tmp);
+        const int32_t rel = dsp_destroy(&tmp);
+        return rc < 0 ? rc : rel;
+    }
     // Taken before anything grows, so appending a record to itself gives the
     // record twice.
     const int32_t pos = dst->points > 0 ? dst->points : 0;
     const int32_t n = src->points > 0 ? src->points : 0;
-    const bool self = dst == src || dsp::shares(dst, src);
+    const bool self = dst == src;
     const bool src_cplx = src->complex != 0;
     if (src_cplx && !dst->complex && dspi_rtoc(dst) < 0) return -1;
     const int32_t old_points = dst->points;

@@ -265,6 +265,52 @@ TEST(Append, ToItselfGivesTheRecordTwice) {
     EXPECT_EQ(vt::real_of(v), (std::vector<double>{1, 2, 3, 1, 2, 3}));
 }
 
+// The source is another record over the destination's block (a view the
+// caller made with data = dst.data).  The result is the destination's
+// samples followed by the view's, read as the view describes them, whatever
+// growing or widening the destination does to the block.
+struct SharedAppendCase {
+    const char *name;
+    bool dst_owned;
+    int32_t dst_points, dst_cplx, src_points, src_cplx;
+    std::vector<std::complex<double>> want;
+};
+
+TEST(Append, SourceSharingTheDestinationsBlock) {
+    using Cd = std::complex<double>;
+    const SharedAppendCase cases[] = {
+        {"borrowed, longer view", false, 2, 0, 4, 0, {{1, 0}, {2, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+        {"owned, longer view", true, 2, 0, 4, 0, {{1, 0}, {2, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+        {"owned, same view", true, 2, 0, 2, 0, {{1, 0}, {2, 0}, {1, 0}, {2, 0}}},
+        {"owned real, complex view", true, 2, 0, 2, 1, {{1, 0}, {2, 0}, Cd(1, 2), Cd(3, 4)}},
+        {"borrowed real, complex view", false, 3, 0, 2, 1, {{1, 0}, {2, 0}, {3, 0}, Cd(1, 2), Cd(3, 4)}},
+        {"owned complex, real view", true, 1, 1, 3, 0, {Cd(1, 2), {1, 0}, {2, 0}, {3, 0}}},
+    };
+    for (const SharedAppendCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> mine = {1, 2, 3, 4};
+        Vec d;
+        if (c.dst_owned) {
+            vt::set_real(d, mine);
+        } else {
+            d->data = mine.data();
+        }
+        d->points = c.dst_points;
+        d->complex = c.dst_cplx;
+        d->delta = 0.5;
+        dsp_vec s;
+        dsp_init(&s);
+        s.data = d->data;
+        s.points = c.src_points;
+        s.complex = c.src_cplx;
+        ASSERT_EQ(dsp_append(d, &s), 0);
+        EXPECT_EQ(d->complex, (c.dst_cplx || c.src_cplx) ? 1 : 0);
+        EXPECT_EQ(d->delta, 0.5);
+        EXPECT_EQ(vt::cplx_of(d), c.want);
+        EXPECT_EQ(mine, (std::vector<double>{1, 2, 3, 4}));  // the caller's array
+    }
+}
+
 struct CmpCase {
     const char *name;
     std::vector<double> a, b;
