@@ -160,9 +160,10 @@ int32_t pmul_into(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
     const int32_t na = a->points > 0 ? a->points : 0;
     const int32_t nb = b->points > 0 ? b->points : 0;
     const int64_t n = (na > 0 && nb > 0) ? int64_t(na) + nb - 1 : 0;
-    if (n > INT32_MAX) return -1;
+    const int32_t cplx = (a->complex || b->complex) ? 1 : 0;
+    if (dsp::need_of(n, cplx) < 0) return -1;  // before d is reshaped
     d->delta = (a->delta + b->delta) * 0.5;
-    d->complex = (a->complex || b->complex) ? 1 : 0;
+    d->complex = cplx;
     d->points = static_cast<int32_t>(n);
     if (dsp_alloc(d) < 0) return -1;
     double *z = d->data;
@@ -257,10 +258,11 @@ DSP_API int32_t dspb_pmul(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
 DSP_API int32_t dspb_inter(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
     if (a->points != b->points) return -1;
     const int32_t n = a->points > 0 ? a->points : 0;
-    if (int64_t(n) * 2 > INT32_MAX) return -1;
     const bool ac = a->complex != 0;
     const bool bc = b->complex != 0;
     const int32_t cplx = (ac || bc) ? 1 : 0;
+    // Checked before d (which may be an operand) is reshaped.
+    if (dsp::need_of(2 * int64_t(n), cplx) < 0) return -1;
     const double delta = (a->delta + b->delta) * 0.25;
     if (shape_result(a, b, d, 2 * n, cplx, a->points) < 0) return -1;
     d->delta = delta;

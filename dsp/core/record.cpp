@@ -180,6 +180,9 @@ DSP_API int32_t dsp_copy_at_most(dsp_vec *dst, const dsp_vec *src, int32_t count
 }
 
 DSP_API int32_t dsp_append(dsp_vec *dst, const dsp_vec *src) {
+    // A result that cannot be held fails before dst is widened or resized.
+    const int64_t total = int64_t(dst->points > 0 ? dst->points : 0) + (src->points > 0 ? src->points : 0);
+    if (dsp::need_of(total, (dst->complex || src->complex) ? 1 : 0) < 0) return -1;
     // Another record over dst's block may describe more of it, or another
     // layout, than dst does; growing and widening dst rewrite or move the
     // block, so its samples are taken out first.
@@ -200,7 +203,6 @@ DSP_API int32_t dsp_append(dsp_vec *dst, const dsp_vec *src) {
     if (src_cplx && !dst->complex && dspi_rtoc(dst) < 0) return -1;
     const int32_t old_points = dst->points;
     const int32_t old_cplx = dst->complex;
-    if (int64_t(pos) + n > INT32_MAX) return -1;
     const double *from = self ? nullptr : src->data;
     dst->points = pos + n;
     if (dsp_realloc(dst, old_points, old_cplx) < 0) return -1;

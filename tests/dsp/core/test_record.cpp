@@ -170,6 +170,61 @@ TEST(Record, NeedsBeyondA32BitCountFailWithoutAllocating) {
     EXPECT_EQ(v->data[1], 2.0);
 }
 
+// Operations that shape their own result: a result whose need passes a
+// signed 32-bit count fails before any record is touched, also when the
+// result would go into an operand.  The large operands are borrowed records
+// over a small array; nothing may read them.
+struct Fields {
+    double delta;
+    double *data;
+    int32_t capacity, points, complex;
+    bool operator==(const Fields &o) const {
+        return delta == o.delta && data == o.data && capacity == o.capacity && points == o.points &&
+               complex == o.complex;
+    }
+};
+Fields fields_of(const dsp_vec *v) { return {v->delta, v->data, v->capacity, v->points, v->complex}; }
+
+TEST(Record, ResultsBeyondA32BitCountFailWithRecordsUntouched) {
+    static double dummy_a[4], dummy_b[4];
+    auto big = [](dsp_vec *v, double *dummy, int32_t points, int32_t cplx) {
+        dsp_init(v);
+        v->data = dummy;
+        v->points = points;
+        v->complex = cplx;
+        v->delta = 2.0;
+    };
+    struct Case {
+        const char *name;
+        int32_t a_points, a_cplx, b_points, b_cplx;
+        int (*call)(dsp_vec *a, dsp_vec *b, dsp_vec *small);
+    };
+    const Case cases[] = {
+        {"append real to complex", 600000000, 1, 600000000, 0, [](dsp_vec *a, dsp_vec *b, dsp_vec *) { return dsp_append(a, b); }},
+        {"append complex to real", 1200000000, 0, 1, 1, [](dsp_vec *a, dsp_vec *b, dsp_vec *) { return dsp_append(a, b); }},
+        {"interleave complex in place", 600000000, 1, 600000000, 1, [](dsp_vec *a, dsp_vec *, dsp_vec *) { return dspb_inter(a, a, a); }},
+        {"interleave mixed into b", 600000000, 0, 600000000, 1, [](dsp_vec *a, dsp_vec *b, dsp_vec *) { return dspb_inter(a, b, b); }},
+        {"interleave mixed apart", 600000000, 1, 600000000, 0, [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_inter(a, b, d); }},
+        {"interleave real apart", 1200000000, 0, 1200000000, 0, [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_inter(a, b, d); }},
+        {"polynomial product apart", 600000000, 1, 600000000, 1, [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_pmul(a, b, d); }},
+        {"polynomial product real", 1200000000, 0, 1000000000, 0, [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_pmul(a, b, d); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dsp_vec a, b;
+        big(&a, dummy_a, c.a_points, c.a_cplx);
+        big(&b, dummy_b, c.b_points, c.b_cplx);
+        Vec small;
+        vt::set_real(small, {1, 2}, 3.0);
+        const Fields fa = fields_of(&a), fb = fields_of(&b), fs = fields_of(small);
+        EXPECT_EQ(c.call(&a, &b, small), -1);
+        EXPECT_TRUE(fields_of(&a) == fa);
+        EXPECT_TRUE(fields_of(&b) == fb);
+        EXPECT_TRUE(fields_of(small) == fs);
+        EXPECT_EQ(vt::real_of(small), (std::vector<double>{1, 2}));
+    }
+}
+
 TEST(Record, BorrowedRecordGrownByPaddingEndsOwningANewBlock) {
     double mine[3] = {1.5, 2.5, 3.5};
     dsp_vec v;
