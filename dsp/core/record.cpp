@@ -91,7 +91,9 @@ DSP_API int32_t dsp_destroy(dsp_vec *v) {
 DSP_API int32_t dsp_alloc(dsp_vec *v) {
     const int64_t need = dsp::need_of(v);
     if (need < 0) return -1;
-    if (need <= v->capacity) return 0;
+    // No need fits any storage, also a borrowed or empty record's capacity
+    // below 0.
+    if (need <= v->capacity || need == 0) return 0;
     if (g_alloc_hook) {
         g_alloc_hook(v);
     } else {
@@ -109,7 +111,9 @@ DSP_API int32_t dsp_alloc(dsp_vec *v) {
 DSP_API int32_t dsp_realloc(dsp_vec *v, int32_t old_points, int32_t old_complex) {
     const int64_t need = dsp::need_of(v);
     if (need < 0) return -1;
-    if (need <= v->capacity) return 0;
+    // No need fits any storage, also a borrowed or empty record's capacity
+    // below 0.
+    if (need <= v->capacity || need == 0) return 0;
     double *borrowed = nullptr;
     if (v->capacity <= 0 && v->data) {
         borrowed = v->data;

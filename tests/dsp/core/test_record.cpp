@@ -157,6 +157,30 @@ TEST(Record, AllocGrowsToTheExactNeedAndNeverShrinks) {
     EXPECT_EQ(v->capacity, 10);
 }
 
+TEST(Record, NoNeedAllocatesNothingWhateverTheCapacity) {
+    // capacity <= 0 is borrowed (data set) or empty (data null); a need of 0
+    // fits any storage, so nothing is allocated, moved or lost.
+    double mine[2] = {4, 5};
+    for (double *data : {mine, static_cast<double *>(nullptr)})
+        for (int32_t capacity : {0, -1, INT32_MIN})
+            for (int32_t points : {0, -3})
+                for (bool keep : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << (data ? "borrowed" : "empty") << ", capacity " << capacity
+                                                    << ", points " << points << (keep ? ", realloc" : ", alloc"));
+                    dsp_vec v;
+                    dsp_init(&v);
+                    v.data = data;
+                    v.capacity = capacity;
+                    v.points = points;
+                    v.complex = 1;
+                    EXPECT_EQ(keep ? dsp_realloc(&v, 2, 0) : dsp_alloc(&v), 0);
+                    EXPECT_EQ(v.data, data);
+                    EXPECT_EQ(v.capacity, capacity);
+                    EXPECT_EQ(v.points, points);
+                }
+    EXPECT_EQ(mine[0], 4.0);
+}
+
 TEST(Record, NeedsBeyondA32BitCountFailWithoutAllocating) {
     Vec v;
     vt::set_real(v, {1, 2});
