@@ -13,6 +13,11 @@ struct Cx {
 // operand that is also the destination can be widened in place.
 enum class Mix { RR, CC, RC, CR };
 
+// True when v is another record over d's owned block.  Growing d may move
+// that block; v's values are then where d's growth kept them, at d's new
+// data, and v's own pointer is stale.  Decided before d is shaped.
+bool views_owned(const dsp_vec *v, const dsp_vec *d) { return v != d && d->capacity > 0 && dsp::shares(v, d); }
+
 // Runs one member over the four combinations of real and complex operands.
 // Op provides  double real(double a, double b)  and
 // Cx cx(Cx a, Cx b, Mix m)  (a real operand arrives with imaginary part 0).
@@ -20,10 +25,11 @@ template <class Op>
 int32_t run_binary(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, const Op &op) {
     const bool ac = a->complex != 0;
     const bool bc = b->complex != 0;
+    const bool a_in_d = views_owned(a, d), b_in_d = views_owned(b, d);
     if (dsp::frame2(a, b, d) < 0) return -1;
     const int32_t n = d->points > 0 ? d->points : 0;
-    const double *x = a->data;
-    const double *y = b->data;
+    const double *x = a_in_d ? d->data : a->data;
+    const double *y = b_in_d ? d->data : b->data;
     double *z = d->data;
     if (!ac && !bc) {
         for (int32_t i = 0; i < n; ++i) z[i] = op.real(x[i], y[i]);
@@ -229,10 +235,11 @@ DSP_API int32_t dspb_ritoc(const dsp_vec *re, const dsp_vec *im, dsp_vec *d) {
     if (re->complex || im->complex || re->points != im->points) return -1;
     const int32_t n = re->points > 0 ? re->points : 0;
     const double delta = (re->delta + im->delta) * 0.5;
+    const bool re_in_d = views_owned(re, d), im_in_d = views_owned(im, d);
     if (shape_result(re, im, d, re->points, 1, re->points) < 0) return -1;
     d->delta = delta;
-    const double *x = re->data;
-    const double *y = im->data;
+    const double *x = re_in_d ? d->data : re->data;
+    const double *y = im_in_d ? d->data : im->data;
     double *z = d->data;
     for (int32_t i = n - 1; i >= 0; --i) {
         const double r = x[i], j = y[i];
@@ -264,10 +271,11 @@ DSP_API int32_t dspb_inter(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
     // Checked before d (which may be an operand) is reshaped.
     if (dsp::need_of(2 * int64_t(n), cplx) < 0) return -1;
     const double delta = (a->delta + b->delta) * 0.25;
+    const bool a_in_d = views_owned(a, d), b_in_d = views_owned(b, d);
     if (shape_result(a, b, d, 2 * n, cplx, a->points) < 0) return -1;
     d->delta = delta;
-    const double *x = a->data;
-    const double *y = b->data;
+    const double *x = a_in_d ? d->data : a->data;
+    const double *y = b_in_d ? d->data : b->data;
     double *z = d->data;
     for (int32_t i = n - 1; i >= 0; --i) {
         const double xr = ac ? x[2 * i] : x[i];

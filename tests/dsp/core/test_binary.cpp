@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -328,6 +330,78 @@ TEST(Binary, PolynomialProductAgainstDirectConvolution) {
     vt::set_real(a, {1, 2});
     ASSERT_EQ(dspb_pmul(a, empty, d), 0);
     EXPECT_EQ(d->points, 0);
+}
+
+// A reallocation hook that always moves an owned block and scribbles over
+// the old one, which it keeps until the test ends: a read through a stale
+// pointer gives -999 instead of undefined behaviour.
+struct MovingRealloc {
+    static std::vector<double *> graveyard;
+    static int hook(dsp_vec *v, int32_t, int32_t) {
+        const size_t need = size_t(v->complex ? 2 * int64_t(v->points) : v->points);
+        double *fresh = static_cast<double *>(std::malloc(need * sizeof(double)));
+        if (v->data && v->capacity > 0) {
+            std::memcpy(fresh, v->data, std::min(need, size_t(v->capacity)) * sizeof(double));
+            std::fill(v->data, v->data + v->capacity, -999.0);
+            graveyard.push_back(v->data);
+        }
+        v->data = fresh;
+        return 0;
+    }
+    dsp_realloc_hook prev = nullptr;
+    MovingRealloc() { dsp_lib_realloc(hook, &prev); }
+    ~MovingRealloc() {
+        dsp_lib_realloc(prev, nullptr);
+        for (double *p : graveyard) std::free(p);
+        graveyard.clear();
+    }
+};
+std::vector<double *> MovingRealloc::graveyard;
+
+// An operand that is another record over the destination's owned block (a
+// borrowed view the caller made of it): widening the destination to the
+// other operand's complex result grows and moves that block, and the view's
+// values must still be the ones used.
+TEST(Binary, OperandViewingTheDestinationsBlockSurvivesItsGrowth) {
+    MovingRealloc moving;
+    const std::vector<double> rd = {1.5, -2, 3};
+    const CV xc = {{1, 2}, {-3, 0.5}, {4, 4}};
+    auto make = [&](Vec &d, dsp_vec *view) {
+        vt::set_real(d, rd);
+        dsp_init(view);
+        view->data = d->data;
+        view->points = 3;
+    };
+    for (const MemberCase &m : kMembers)
+        for (bool view_is_a : {true, false}) {
+            SCOPED_TRACE(testing::Message() << m.name << (view_is_a ? ", view is a" : ", view is b"));
+            Vec d, c;
+            dsp_vec view;
+            make(d, &view);
+            vt::set_cplx(c, xc);
+            ASSERT_EQ(view_is_a ? m.fn(&view, c, d) : m.fn(c, &view, d), 0);
+            CV want;
+            for (int i = 0; i < 3; ++i)
+                want.push_back(view_is_a ? m.ref(C(rd[i], 0), xc[i]) : m.ref(xc[i], C(rd[i], 0)));
+            expect_cplx(d, want, 1e-14);
+        }
+    {
+        Vec d, im;
+        dsp_vec view;
+        make(d, &view);
+        vt::set_real(im, {7, 8, 9});
+        ASSERT_EQ(dspb_ritoc(&view, im, d), 0);
+        expect_cplx(d, {{1.5, 7}, {-2, 8}, {3, 9}});
+    }
+    {
+        Vec d, c;
+        dsp_vec view;
+        make(d, &view);
+        vt::set_cplx(c, xc);
+        ASSERT_EQ(dspb_inter(&view, c, d), 0);
+        expect_cplx(d, {{1.5, 0}, xc[0], {-2, 0}, xc[1], {3, 0}, xc[2]});
+    }
+    EXPECT_FALSE(MovingRealloc::graveyard.empty());  // the blocks did move
 }
 
 TEST(Binary, ResultStaysInsideItsNeed) {
