@@ -74,6 +74,13 @@ TEST(Binary, DivisionByZero) {
     vt::set_real(b, {0, 0, 2});
     ASSERT_EQ(dspb_div(a, b, d), 0);
     expect_cplx(d, {{0, 0}, {1e100, 1e100}, {1, 2}});
+
+    // Real over complex: a zero divisor gives 0 + 0i for a zero dividend
+    // (also -0), else 1e+100 in both parts, whatever the dividend's sign.
+    vt::set_real(a, {0, -0.0, -3, 4});
+    vt::set_cplx(b, {{0, 0}, {-0.0, 0}, {0, -0.0}, {0, 2}});
+    ASSERT_EQ(dspb_div(a, b, d), 0);
+    expect_cplx(d, {{0, 0}, {0, 0}, {1e100, 1e100}, {0, -2}});
 }
 
 TEST(Binary, MinMaxBySizeTiesTakeB) {
@@ -175,6 +182,8 @@ const MemberCase kMembers[] = {
     {"div", dspb_div, [](C a, C b) { return a / b; }},
     {"min", dspb_min, ref_min},
     {"max", dspb_max, ref_max},
+    {"avg_add", [](const dsp_vec *a, const dsp_vec *b, dsp_vec *d) { return dspb_avg_add(a, b, d, 0.25); },
+     [](C a, C b) { return b + 0.25 * (a - b); }},
 };
 
 enum class Dest { Separate, A, B };
@@ -237,6 +246,55 @@ INSTANTIATE_TEST_SUITE_P(Binary, InPlace, ::testing::ValuesIn(all_placements()),
     const char *dest = p.dest == Dest::A ? "intoA" : p.dest == Dest::B ? "intoB" : "separate";
     return std::string(p.member->name) + "_" + (p.a_cplx ? "c" : "r") + (p.b_cplx ? "c" : "r") + "_" + dest;
 });
+
+// dspb_ritoc and dspb_inter with the destination apart, as a and as b, for
+// each mix of operands, against the samples laid out here.
+TEST(Binary, RitocAndInterleaveWhereverTheResultGoes) {
+    const CV xa = {{1, -1}, {2, -2}, {3, -3}, {4, -4}, {5, -5}};
+    const CV xb = {{10, 6}, {20, 7}, {30, 8}, {40, 9}, {50, 1}};
+    for (int ac = 0; ac < 2; ++ac)
+        for (int bc = 0; bc < 2; ++bc)
+            for (Dest dest : {Dest::Separate, Dest::A, Dest::B})
+                for (bool inter : {false, true}) {
+                    if (!inter && (ac || bc)) continue;  // ritoc takes real sources only
+                    SCOPED_TRACE(testing::Message() << (inter ? "inter" : "ritoc") << ", a " << (ac ? "c" : "r")
+                                                    << ", b " << (bc ? "c" : "r") << ", dest " << int(dest));
+                    Vec a, b, sep;
+                    CV ra, rb;
+                    for (int i = 0; i < 5; ++i) {
+                        ra.push_back(ac ? xa[i] : C(xa[i].real(), 0));
+                        rb.push_back(bc ? xb[i] : C(xb[i].real(), 0));
+                    }
+                    auto load = [](dsp_vec *v, const CV &x, bool cplx, double delta) {
+                        if (cplx) {
+                            vt::set_cplx(v, x, delta);
+                        } else {
+                            std::vector<double> r;
+                            for (const C &c : x) r.push_back(c.real());
+                            vt::set_real(v, r, delta);
+                        }
+                    };
+                    load(a, ra, ac, 1.0);
+                    load(b, rb, bc, 3.0);
+                    dsp_vec *d = dest == Dest::A ? a.get() : dest == Dest::B ? b.get() : sep.get();
+                    CV want;
+                    if (inter) {
+                        ASSERT_EQ(dspb_inter(a, b, d), 0);
+                        for (int i = 0; i < 5; ++i) {
+                            want.push_back(ra[i]);
+                            want.push_back(rb[i]);
+                        }
+                        EXPECT_EQ(d->delta, 1.0);
+                        EXPECT_EQ(d->complex, (ac || bc) ? 1 : 0);
+                    } else {
+                        ASSERT_EQ(dspb_ritoc(a, b, d), 0);
+                        for (int i = 0; i < 5; ++i) want.push_back({ra[i].real(), rb[i].real()});
+                        EXPECT_EQ(d->delta, 2.0);
+                        EXPECT_EQ(d->complex, 1);
+                    }
+                    expect_cplx(d, want);
+                }
+}
 
 // dspbs_dot against the sum written out, for each mix of real and complex
 // operands and each placement of the one-point result: a separate record,
