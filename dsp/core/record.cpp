@@ -110,7 +110,13 @@ DSP_API int32_t dsp_alloc(dsp_vec *v) {
 
 DSP_API int32_t dsp_realloc(dsp_vec *v, int32_t old_points, int32_t old_complex) {
     const int64_t need = dsp::need_of(v);
-    if (need < 0) return -1;
+    if (need < 0) {
+        // The storage still holds the old shape: put it back, so an in-place
+        // member that cannot grow leaves a record that matches its block.
+        v->points = old_points;
+        v->complex = old_complex;
+        return -1;
+    }
     // No need fits any storage, also a borrowed or empty record's capacity
     // below 0.
     if (need <= v->capacity || need == 0) return 0;

@@ -55,7 +55,8 @@ DSP_API int32_t dsp_destroy(dsp_vec *v);
 DSP_API int32_t dsp_alloc(dsp_vec *v);
 /* Make room keeping the contents.  old_points/old_complex describe the shape
  * before the caller changed it; used to copy borrowed storage into the new
- * block.  -1 on failure as for dsp_alloc. */
+ * block.  -1 on failure as for dsp_alloc; when the need does not fit, points
+ * and complex are set back to old_points/old_complex (storage untouched). */
 DSP_API int32_t dsp_realloc(dsp_vec *v, int32_t old_points, int32_t old_complex);
 /* dspu_subvec(src, dst, 0, src->points). */
 DSP_API int32_t dsp_copy(dsp_vec *dst, const dsp_vec *src);

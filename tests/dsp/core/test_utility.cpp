@@ -114,6 +114,19 @@ TEST(Padding, OversizedLengthsFail) {
     EXPECT_EQ(dspi_zinter(&big), -1);
     EXPECT_EQ(big.data, nullptr);
     EXPECT_EQ(big.points, 0x40000000);
+
+    // Widening 2^30 borrowed real points would need 2^31 doubles: the record
+    // keeps its real shape and the caller's array.
+    double one[1] = {5.0};
+    dsp_vec wide;
+    dsp_init(&wide);
+    wide.data = one;
+    wide.points = 0x40000000;
+    EXPECT_EQ(dspi_rtoc(&wide), -1);
+    EXPECT_EQ(wide.complex, 0);
+    EXPECT_EQ(wide.points, 0x40000000);
+    EXPECT_EQ(wide.data, one);
+    EXPECT_EQ(wide.capacity, 0);
 }
 
 // Padding then unpadding with the same options gives the samples back (the
