@@ -14,6 +14,8 @@ namespace dsp {
 
 // Blocks of at most this many samples are finished by one leaf call.
 constexpr std::size_t kFftLeaf = 32;
+// Blocks of at most this many values end the real-input decomposition.
+constexpr std::size_t kRealLeaf = 64;
 
 struct FftKernels {
     // L-butterfly of a block with quarter q, twiddle pair stride s (pair
@@ -27,7 +29,7 @@ struct FftKernels {
     void (*permute_scale[2])(double *x, int m, const int32_t *swaps, const int32_t *fixed, double f);
     // L-shaped butterfly of the real-input kernel (L >= 4, contiguous).
     void (*real_bfly)(double *x, std::size_t L, const double *tw, std::size_t n);
-    // Every leaf block (at most kFftLeaf values) of the real decomposition
+    // Every leaf block (at most kRealLeaf values) of the real decomposition
     // of a block of L values; the leaves are independent, so their order
     // does not matter.
     void (*real_leaves)(double *x, std::size_t L, const double *tw, std::size_t n);
@@ -173,7 +175,7 @@ inline void real_bfly_t(T *x, std::size_t L, const double *tw, std::size_t n) {
 
 inline void real_bfly_scalar(double *x, std::size_t L, const double *tw, std::size_t n) { real_bfly_t(x, L, tw, n); }
 
-// The whole real decimation in time of a block of L <= kFftLeaf values of a
+// The whole real decimation in time of a block of L <= kRealLeaf values of a
 // transform of length n (bit-reversed input): the half and the two
 // quarters first, then the block's butterfly.
 template <class T, std::size_t L>
@@ -190,12 +192,12 @@ inline void real_leaf_t(T *x, const double *tw, std::size_t n) {
     }
 }
 
-// Calls leaf(x', L') for the blocks of L' <= kFftLeaf values that the
-// decomposition of a block of L values ends in (for L > kFftLeaf they are
-// the blocks of kFftLeaf and kFftLeaf / 2).
+// Calls leaf(x', L') for the blocks of L' <= kRealLeaf values that the
+// decomposition of a block of L values ends in (for L > kRealLeaf they are
+// the blocks of kRealLeaf and kRealLeaf / 2).
 template <class Leaf>
 inline void real_leaf_blocks(double *x, std::size_t L, Leaf &leaf) {
-    if (L <= kFftLeaf) {
+    if (L <= kRealLeaf) {
         leaf(x, L);
         return;
     }
@@ -211,6 +213,7 @@ inline void real_leaf_scalar(double *x, std::size_t L, const double *tw, std::si
         case 8: real_leaf_t<double, 8>(x, tw, n); return;
         case 16: real_leaf_t<double, 16>(x, tw, n); return;
         case 32: real_leaf_t<double, 32>(x, tw, n); return;
+        case 64: real_leaf_t<double, 64>(x, tw, n); return;
         default: return;
     }
 }

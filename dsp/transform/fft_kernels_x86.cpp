@@ -404,7 +404,7 @@ DSP_AVX2_FLAT void real_leaf4_avx2(double *const *p, const double *tw, std::size
     }
 }
 
-// Collects the leaf blocks of kFftLeaf and kFftLeaf / 2 values four at a
+// Collects the leaf blocks of kRealLeaf and kRealLeaf / 2 values four at a
 // time; a last incomplete group repeats its last block in the free lanes
 // (each lane computes the same values, so the repeated stores agree).
 struct RealLeafQueue {
@@ -413,11 +413,11 @@ struct RealLeafQueue {
     double *p[2][4];
     int count[2];
     void operator()(double *x, std::size_t L) {
-        if (L != kFftLeaf && L != kFftLeaf / 2) {
+        if (L != kRealLeaf && L != kRealLeaf / 2) {
             real_leaf_scalar(x, L, tw, n);
             return;
         }
-        const int k = L == kFftLeaf ? 0 : 1;
+        const int k = L == kRealLeaf ? 0 : 1;
         p[k][count[k]++] = x;
         if (count[k] == 4) flush(k);
     }
@@ -425,9 +425,9 @@ struct RealLeafQueue {
         if (count[k] == 0) return;
         for (int i = count[k]; i < 4; ++i) p[k][i] = p[k][count[k] - 1];
         if (k == 0)
-            real_leaf4_avx2<kFftLeaf>(p[0], tw, n);
+            real_leaf4_avx2<kRealLeaf>(p[0], tw, n);
         else
-            real_leaf4_avx2<kFftLeaf / 2>(p[1], tw, n);
+            real_leaf4_avx2<kRealLeaf / 2>(p[1], tw, n);
         count[k] = 0;
     }
 };

@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kRealLeafBlock = 4096;
 
 void real_bflies(const dsp::FftKernels &k, double *x, std::size_t L, const double *tw, std::size_t n) {
-    if (L <= dsp::kFftLeaf) return;
+    if (L <= dsp::kRealLeaf) return;
     real_bflies(k, x, L / 2, tw, n);
     real_bflies(k, x + L / 2, L / 4, tw, n);
     real_bflies(k, x + 3 * L / 4, L / 4, tw, n);
