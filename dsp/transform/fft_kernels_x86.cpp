@@ -219,30 +219,45 @@ DSP_SSE2 inline void bfly2_sse(double *x) {
     _mm_storeu_pd(x + 2, _mm_sub_pd(a, c));
 }
 
+// The butterfly of a small block from the laid copies starting at laid0
+// (tw + 3n/2), its length known at compile time so that the loop unrolls.
+template <bool Inv, std::size_t L>
+DSP_AVX2 inline __attribute__((always_inline)) void bfly_small_avx2(double *x, const double *laid0) {
+    constexpr std::size_t q = L / 4;
+    if constexpr (q == 1) {
+        elem_sse<Inv, false>(x, q, laid0);
+    } else {
+        const double *laid = laid0 + laid_offset(L);
+        elem2_avx<Inv>(x, q, tw_laid<Inv>(laid), true);
+        for (std::size_t j = 2; j < q; j += 2) elem2_avx<Inv>(x + 2 * j, q, tw_laid<Inv>(laid + 6 * j), false);
+    }
+}
+
 // Small blocks with the block length known at compile time, so the whole
 // decomposition is unrolled into one function.
 template <bool Inv, std::size_t L>
-DSP_AVX2 inline void leaf_avx(double *x, const double *tw, std::size_t n) {
+DSP_AVX2 inline void leaf_avx(double *x, const double *laid0) {
     if constexpr (L == 2) {
         bfly2_sse(x);
     } else {
-        bfly_avx2_body<Inv>(x, L / 4, tw, n / L);
-        leaf_avx<Inv, L / 2>(x, tw, n);
+        bfly_small_avx2<Inv, L>(x, laid0);
+        leaf_avx<Inv, L / 2>(x, laid0);
         if constexpr (L >= 8) {
-            leaf_avx<Inv, L / 4>(x + L, tw, n);
-            leaf_avx<Inv, L / 4>(x + L + L / 2, tw, n);
+            leaf_avx<Inv, L / 4>(x + L, laid0);
+            leaf_avx<Inv, L / 4>(x + L + L / 2, laid0);
         }
     }
 }
 
 template <bool Inv>
 DSP_AVX2 void leaf_avx2(double *x, std::size_t L, const double *tw, std::size_t n) {
-    static_assert(kFftLeaf == 32, "leaf sizes");
+    static_assert(kFftLeaf == 32 && kFftLeaf <= kLaidMax, "leaf sizes");
+    const double *laid0 = tw + 3 * (n / 2);
     switch (L) {
-        case 4: leaf_avx<Inv, 4>(x, tw, n); break;
-        case 8: leaf_avx<Inv, 8>(x, tw, n); break;
-        case 16: leaf_avx<Inv, 16>(x, tw, n); break;
-        default: leaf_avx<Inv, 32>(x, tw, n); break;
+        case 4: leaf_avx<Inv, 4>(x, laid0); break;
+        case 8: leaf_avx<Inv, 8>(x, laid0); break;
+        case 16: leaf_avx<Inv, 16>(x, laid0); break;
+        default: leaf_avx<Inv, 32>(x, laid0); break;
     }
 }
 
