@@ -255,16 +255,18 @@ inline std::size_t rev_bits16(std::size_t v, int h) {
 // sides of the swaps of one tile lie in a few cache lines.  An index is
 // rev(ra) hi + mid R + rb with r(index) = rev(rb) hi + mid R + ra; every
 // unordered pair is met once (ra < rb), the fixed points at ra = rb.  The
-// set of exchanges is the lists' exactly, so the result is the same.
-template <class Pair, class Fixed>
+// set of exchanges is the lists' exactly, so the result is the same.  Tile
+// (a power of two) is the side of a tile: the rows of a tile fall into few
+// cache sets, and walks that touch several places per exchange keep to
+// smaller tiles.
+template <std::size_t Tile = 8, class Pair, class Fixed>
 inline void bitrev_tiles(int m, Pair pair, Fixed fixed) {
     const int h = m / 2;
     const std::size_t R = std::size_t(1) << h;
     const std::size_t hi = (m & 1) ? 2 * R : R;
     const std::size_t mids = (m & 1) ? 2 : 1;
-    constexpr std::size_t kTile = 8;
-    const std::size_t T = R < kTile ? R : kTile;
-    std::size_t rev_b[kTile];
+    const std::size_t T = R < Tile ? R : Tile;
+    std::size_t rev_b[Tile];
     for (std::size_t mid = 0; mid < mids; ++mid) {
         const std::size_t off = mid * R;
         for (std::size_t B = 0; B < R; B += T) {

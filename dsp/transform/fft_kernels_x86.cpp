@@ -497,7 +497,9 @@ template <bool Scale>
 DSP_AVX2_FLAT void permute_blocks_avx2(double *x, int m, double f) {
     const std::size_t half = std::size_t(1) << m;  // doubles of n/2 samples
     const __m256d vf = _mm256_set1_pd(f);
-    bitrev_tiles(
+    // Four places per exchange (two halves of the record n/2 samples apart,
+    // in the same cache sets for large n): tiles of 4 x 4 blocks.
+    bitrev_tiles<4>(
         m - 2, [x, half, vf](std::size_t c, std::size_t c2) { block_pair<Scale>(x, half, c, c2, vf); },
         [x, half, vf](std::size_t c) { block_fixed<Scale>(x, half, c, vf); });
 }
@@ -550,15 +552,22 @@ template <bool Scale>
 DSP_AVX2_FLAT void permute_real_blocks_avx2(double *x, int m, double f) {
     const std::size_t quarter = std::size_t(1) << (m - 2);
     const __m256d vf = _mm256_set1_pd(f);
-    bitrev_tiles(
-        m - 4,
-        [x, quarter, vf](std::size_t c, std::size_t c2) {
-            const Rows4 a = load_rows4<Scale>(x + 4 * c, quarter, vf);
-            const Rows4 b = load_rows4<Scale>(x + 4 * c2, quarter, vf);
-            store_transposed4(x + 4 * c, quarter, b);
-            store_transposed4(x + 4 * c2, quarter, a);
-        },
-        [x, quarter, vf](std::size_t c) { store_transposed4(x + 4 * c, quarter, load_rows4<Scale>(x + 4 * c, quarter, vf)); });
+    const auto pair = [x, quarter, vf](std::size_t c, std::size_t c2) {
+        const Rows4 a = load_rows4<Scale>(x + 4 * c, quarter, vf);
+        const Rows4 b = load_rows4<Scale>(x + 4 * c2, quarter, vf);
+        store_transposed4(x + 4 * c, quarter, b);
+        store_transposed4(x + 4 * c2, quarter, a);
+    };
+    const auto fixed = [x, quarter, vf](std::size_t c) {
+        store_transposed4(x + 4 * c, quarter, load_rows4<Scale>(x + 4 * c, quarter, vf));
+    };
+    // Eight places per exchange (four quarters, in the same cache sets for
+    // large n): tiles of 2 x 2 blocks once the record outgrows the first
+    // level cache.
+    if (m >= kTilesFromReal)
+        bitrev_tiles<2>(m - 4, pair, fixed);
+    else
+        bitrev_tiles(m - 4, pair, fixed);
 }
 
 DSP_AVX2 void permute_real_avx2(double *x, int m, const int32_t *sw) {
