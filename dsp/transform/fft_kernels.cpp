@@ -2,6 +2,10 @@
 // instruction set.
 #include "dsp/transform/fft_kernels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dsp {
 namespace {
 
@@ -48,11 +52,52 @@ const FftKernels kScalar = {
     {permute_scale_scalar<1>, permute_scale_scalar<2>},
     real_bfly_scalar,
     real_leaves_scalar,
+    widen_halfcomplex,
 };
 
 }  // namespace
 
 const FftKernels &fft_scalar_kernels() { return kScalar; }
+
+// Bins 0 .. n/2 from the halfcomplex values x[0 .. n): the imaginary parts
+// x[n - k] are first copied in bin order to im[k] = x[3n/2 + k] (beyond the
+// n + 2 doubles of the result, within the 2n of the record); then bins are
+// written from the top down, each at 2k >= k, so no value is overwritten
+// before it is read.  Both passes are explicit loops: a block copy between
+// x[n/2 + 1 ..] and x[n + 2 ..] (1 + n/2 doubles apart, 8 bytes past a
+// multiple of 4096 for n >= 1024) runs many times slower on some
+// processors' string moves.
+void widen_halfcomplex(double *x, std::size_t n) {
+    const std::size_t h = n / 2;
+    double *im = x + 3 * h;
+    std::size_t k = 1;
+#if defined(__SSE2__)
+    for (; k + 2 <= h; k += 2) {
+        const __m128d v = _mm_loadu_pd(x + n - k - 1);  // im k+1, im k
+        _mm_storeu_pd(im + k, _mm_shuffle_pd(v, v, 1));
+    }
+#endif
+    for (; k < h; ++k) im[k] = x[n - k];
+    x[n] = x[h];
+    x[n + 1] = 0.0;
+    k = h - 1;
+#if defined(__SSE2__)
+    // Bins k - 1 and k at a time (k >= 2).
+    for (; k >= 2; k -= 2) {
+        const __m128d re = _mm_loadu_pd(x + k - 1);  // re k-1, re k
+        const __m128d ii = _mm_loadu_pd(im + k - 1);  // im k-1, im k
+        _mm_storeu_pd(x + 2 * k, _mm_unpackhi_pd(re, ii));
+        _mm_storeu_pd(x + 2 * k - 2, _mm_unpacklo_pd(re, ii));
+    }
+#endif
+    for (; k >= 1; --k) {
+        x[2 * k] = x[k];
+        x[2 * k + 1] = im[k];
+    }
+    x[1] = 0.0;
+}
+
+
 
 const FftKernels &fft_kernels_for(FftIsa isa) {
 #if defined(__x86_64__) || defined(__i386__)

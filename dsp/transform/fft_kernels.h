@@ -33,7 +33,12 @@ struct FftKernels {
     // of a block of L values; the leaves are independent, so their order
     // does not matter.
     void (*real_leaves)(double *x, std::size_t L, const double *tw, std::size_t n);
+    // The halfcomplex values x[0 .. n) of the real kernel widened to the
+    // n/2 + 1 complex bins x[0 .. n + 2) (x has room for 2n doubles).
+    void (*real_widen)(double *x, std::size_t n);
 };
+
+void widen_halfcomplex(double *x, std::size_t n);
 
 // The set in force (chosen on first use or by fft_select_isa).
 const FftKernels &active_fft_kernels();

@@ -370,6 +370,35 @@ DSP_AVX2 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::si
     real_bfly_head(x, L);
 }
 
+// widen_halfcomplex four values at a time: the imaginary parts copied
+// reversed to im[k] = x[3n/2 + k], then bins k - 3 .. k written from the top
+// down (each store at 2k - 6 and above lies beyond the values k - 7 .. k - 4
+// the next step reads).
+DSP_AVX2 void real_widen_avx2(double *x, std::size_t n) {
+    const std::size_t h = n / 2;
+    if (h < 8) {
+        widen_halfcomplex(x, n);
+        return;
+    }
+    double *im = x + 3 * h;
+    std::size_t k = 1;
+    for (; k + 4 <= h; k += 4) _mm256_storeu_pd(im + k, rev4(_mm256_loadu_pd(x + n - k - 3)));
+    for (; k < h; ++k) im[k] = x[n - k];
+    x[n] = x[h];
+    x[n + 1] = 0.0;
+    for (k = h - 1; k >= 4; k -= 4) {
+        const __m256d re = _mm256_loadu_pd(x + k - 3), ii = _mm256_loadu_pd(im + k - 3);
+        const __m256d lo = _mm256_unpacklo_pd(re, ii), hi = _mm256_unpackhi_pd(re, ii);
+        _mm256_storeu_pd(x + 2 * k - 6, _mm256_permute2f128_pd(lo, hi, 0x20));
+        _mm256_storeu_pd(x + 2 * k - 2, _mm256_permute2f128_pd(lo, hi, 0x31));
+    }
+    for (; k >= 1; --k) {
+        x[2 * k] = x[k];
+        x[2 * k + 1] = im[k];
+    }
+    x[1] = 0.0;
+}
+
 // ---- AVX2 real leaves: four leaf blocks side by side ------------------------
 //
 // A lane of V4 is one block: the four blocks' values are transposed into
@@ -597,24 +626,26 @@ struct Permutes {
     PermuteScaleFn scale[2];
 };
 
+using WidenFn = void (*)(double *, std::size_t);
+
 FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real, LeafFn real_leaves,
-                const Permutes &p) {
+                WidenFn widen, const Permutes &p) {
     return FftKernels{{fwd, inv}, {leaf_f, leaf_i}, {p.plain[0], p.plain[1]}, {p.scale[0], p.scale[1]}, real,
-                      real_leaves};
+                      real_leaves, widen};
 }
 
 }  // namespace
 
 const FftKernels &fft_sse2_kernels() {
     static const FftKernels k = make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar,
-                                     real_leaves_scalar,
+                                     real_leaves_scalar, widen_halfcomplex,
                                      Permutes{{permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}});
     return k;
 }
 
 const FftKernels &fft_avx2_kernels() {
     static const FftKernels k = make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2,
-                                     real_leaves_avx2,
+                                     real_leaves_avx2, real_widen_avx2,
                                      Permutes{{permute_real_avx2, permute_avx2}, {permute_scale_real_avx2, permute_scale_avx2}});
     return k;
 }

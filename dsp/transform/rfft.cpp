@@ -5,9 +5,6 @@
 #include "dsp/verira/utility.h"
 
 #include <cstddef>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -39,44 +36,6 @@ void real_dit(const dsp::FftKernels &k, double *x, std::size_t L, const double *
     k.real_bfly(x, L, tw, n);
 }
 
-// Bins 0 .. n/2 from the halfcomplex values x[0 .. n): the imaginary parts
-// x[n - k] are first copied in bin order to im[k] = x[3n/2 + k] (beyond the
-// n + 2 doubles of the result, within the 2n of the record); then bins are
-// written from the top down, each at 2k >= k, so no value is overwritten
-// before it is read.  Both passes are explicit loops: a block copy between
-// x[n/2 + 1 ..] and x[n + 2 ..] (1 + n/2 doubles apart, 8 bytes past a
-// multiple of 4096 for n >= 1024) runs many times slower on some
-// processors' string moves.
-void widen_halfcomplex(double *x, std::size_t n) {
-    const std::size_t h = n / 2;
-    double *im = x + 3 * h;
-    std::size_t k = 1;
-#if defined(__SSE2__)
-    for (; k + 2 <= h; k += 2) {
-        const __m128d v = _mm_loadu_pd(x + n - k - 1);  // im k+1, im k
-        _mm_storeu_pd(im + k, _mm_shuffle_pd(v, v, 1));
-    }
-#endif
-    for (; k < h; ++k) im[k] = x[n - k];
-    x[n] = x[h];
-    x[n + 1] = 0.0;
-    k = h - 1;
-#if defined(__SSE2__)
-    // Bins k - 1 and k at a time (k >= 2).
-    for (; k >= 2; k -= 2) {
-        const __m128d re = _mm_loadu_pd(x + k - 1);  // re k-1, re k
-        const __m128d ii = _mm_loadu_pd(im + k - 1);  // im k-1, im k
-        _mm_storeu_pd(x + 2 * k, _mm_unpackhi_pd(re, ii));
-        _mm_storeu_pd(x + 2 * k - 2, _mm_unpacklo_pd(re, ii));
-    }
-#endif
-    for (; k >= 1; --k) {
-        x[2 * k] = x[k];
-        x[2 * k + 1] = im[k];
-    }
-    x[1] = 0.0;
-}
-
 // The real kernel on a real record of n >= 4 points: scaled permutation,
 // the real stages on the n contiguous values (halfcomplex result: re 0 ..
 // re n/2, then im n/2-1 .. im 1), then widening to n/2 + 1 complex bins.
@@ -92,7 +51,7 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
     real_dit(dsp::active_fft_kernels(), v->data, n, tw, n);
     v->complex = 1;  // room for n complex samples, contents kept
     if (dsp_realloc(v, static_cast<int32_t>(n), 0) < 0) return -1;
-    widen_halfcomplex(v->data, n);
+    dsp::active_fft_kernels().real_widen(v->data, n);
     v->points = static_cast<int32_t>(n / 2 + 1);
     return 0;
 }
