@@ -72,7 +72,7 @@ constexpr std::size_t laid_doubles(std::size_t n) {
 // which has no table entry (zeros; its lane is discarded).  One stream of
 // loads: six arrays L/8 apart fall into the same cache sets as the eight
 // streams of values, 4096 bytes apart from L = 2048 on.
-constexpr std::size_t kRealLaidMax = 16384;
+constexpr std::size_t kRealLaidMax = 262144;
 // Offset in doubles of block length L (64 <= L <= kRealLaidMax) from the
 // start of the real copies (L/32 groups of 24 doubles).
 constexpr std::size_t real_laid_offset(std::size_t L) { return 6 * (L / 8 - 8); }

@@ -380,6 +380,27 @@ TEST(FftIsa, EveryInstructionSetGivesTheScalarBits) {
     dsp::fft_select_isa(best);
 }
 
+// Real butterflies of blocks beyond the laid twiddle copies read the table
+// itself; the first length with such a block, on every instruction set.
+TEST(FftIsa, RealTransformPastTheLaidCopiesGivesTheScalarBits) {
+    const dsp::FftIsa best = dsp::fft_best_isa();
+    if (best == dsp::FftIsa::Scalar) GTEST_SKIP() << "one instruction set";
+    const std::size_t n = 2 * dsp::kRealLaidMax;
+    const auto r = tref::random_real(n, 4242);
+    std::vector<std::vector<double>> results;
+    for (int isa = 0; isa <= static_cast<int>(best); ++isa) {
+        dsp::fft_select_isa(static_cast<dsp::FftIsa>(isa));
+        vt::Vec v;
+        vt::set_real(v, r);
+        ASSERT_EQ(dspi_rfft(v), 0);
+        results.emplace_back(v->data, v->data + 2 * v->points);
+    }
+    dsp::fft_select_isa(best);
+    for (std::size_t i = 1; i < results.size(); ++i)
+        ASSERT_EQ(std::memcmp(results[0].data(), results[i].data(), results[0].size() * sizeof(double)), 0)
+            << "isa " << i;
+}
+
 // The transforms with a product folded into the permutation (chirp-z path)
 // give the bits of the plain transform followed by the products, on every
 // instruction set and on both sides of the size where the fold stops.
