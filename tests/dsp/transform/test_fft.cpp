@@ -380,25 +380,34 @@ TEST(FftIsa, EveryInstructionSetGivesTheScalarBits) {
     dsp::fft_select_isa(best);
 }
 
-// Real butterflies of blocks beyond the laid twiddle copies read the table
-// itself; the first length with such a block, on every instruction set.
-TEST(FftIsa, RealTransformPastTheLaidCopiesGivesTheScalarBits) {
+// Butterflies of blocks beyond the laid twiddle copies read the table
+// itself: the first complex and real lengths with such a block, on every
+// instruction set.
+TEST(FftIsa, TransformsPastTheLaidCopiesGiveTheScalarBits) {
     const dsp::FftIsa best = dsp::fft_best_isa();
     if (best == dsp::FftIsa::Scalar) GTEST_SKIP() << "one instruction set";
-    const std::size_t n = 2 * dsp::kRealLaidMax;
-    const auto r = tref::random_real(n, 4242);
-    std::vector<std::vector<double>> results;
-    for (int isa = 0; isa <= static_cast<int>(best); ++isa) {
-        dsp::fft_select_isa(static_cast<dsp::FftIsa>(isa));
-        vt::Vec v;
-        vt::set_real(v, r);
-        ASSERT_EQ(dspi_rfft(v), 0);
-        results.emplace_back(v->data, v->data + 2 * v->points);
+    const std::size_t nc = 2 * dsp::kLaidMax, nr = 2 * dsp::kRealLaidMax;
+    const auto x = tref::random_cplx(nc, 4141);
+    const auto r = tref::random_real(nr, 4242);
+    for (int op = 0; op < 3; ++op) {
+        std::vector<std::vector<double>> results;
+        for (int isa = 0; isa <= static_cast<int>(best); ++isa) {
+            dsp::fft_select_isa(static_cast<dsp::FftIsa>(isa));
+            vt::Vec v;
+            if (op == 2) {
+                vt::set_real(v, r);
+                ASSERT_EQ(dspi_rfft(v), 0);
+            } else {
+                vt::set_cplx(v, x);
+                ASSERT_EQ(dspi_fft(v, op), 0);
+            }
+            results.emplace_back(v->data, v->data + 2 * v->points);
+        }
+        dsp::fft_select_isa(best);
+        for (std::size_t i = 1; i < results.size(); ++i)
+            ASSERT_EQ(std::memcmp(results[0].data(), results[i].data(), results[0].size() * sizeof(double)), 0)
+                << "op " << op << " isa " << i;
     }
-    dsp::fft_select_isa(best);
-    for (std::size_t i = 1; i < results.size(); ++i)
-        ASSERT_EQ(std::memcmp(results[0].data(), results[i].data(), results[0].size() * sizeof(double)), 0)
-            << "isa " << i;
 }
 
 // The transforms with a product folded into the permutation (chirp-z path)
