@@ -38,6 +38,7 @@ struct FftKernels {
     void (*real_widen)(double *x, std::size_t n);
 };
 
+// The portable real_widen (two values at a time where SSE2 is there).
 void widen_halfcomplex(double *x, std::size_t n);
 
 // The set in force (chosen on first use or by fft_select_isa).

@@ -47,11 +47,12 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
     const int m = dsp::log2_exact(n);
     if (!tw || !dsp::bitrev_tables(m, &sw, &fx)) return -1;
     if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
+    const dsp::FftKernels &k = dsp::active_fft_kernels();
     dsp::bitrev_permute_scale(v->data, 1, m, sw, fx, 1.0 / static_cast<double>(n));
-    real_dit(dsp::active_fft_kernels(), v->data, n, tw, n);
+    real_dit(k, v->data, n, tw, n);
     v->complex = 1;  // room for n complex samples, contents kept
     if (dsp_realloc(v, static_cast<int32_t>(n), 0) < 0) return -1;
-    dsp::active_fft_kernels().real_widen(v->data, n);
+    k.real_widen(v->data, n);
     v->points = static_cast<int32_t>(n / 2 + 1);
     return 0;
 }
