@@ -39,6 +39,30 @@ Cx complex_sqrt(Cx z) {
 
 double real_sqrt(double x) { return x < 0.0 ? 0.0 : std::sqrt(x); }
 
+// +-1e+100 in place of a quotient that overflowed.
+double huge_if_inf(double x) { return std::isinf(x) ? std::copysign(kHuge, x) : x; }
+
+// 1/x, 1e+100 for 0; 1/x overflows only for subnormal x.
+double real_recip(double x) { return x == 0.0 ? kHuge : huge_if_inf(1.0 / x); }
+
+// conj(z) / |z|^2, with |z|^2 taken as 1e+100 beyond the clamp and a factor
+// of 1e+100 for 0 itself (0 - 0i).  A value small enough for |z|^2 to fall
+// below DBL_MIN (underflowing to 0, or to a subnormal whose reciprocal
+// overflows) is scaled by a power of two first, so its reciprocal is still
+// 1/z; a component beyond the double range is +-1e+100.
+Cx complex_recip(Cx z) {
+    const double m = dsp::clamped_magsq(z);
+    if (!(m < DBL_MIN)) {
+        const double f = 1.0 / m;
+        return {z.re * f, -z.im * f};
+    }
+    if (is_zero(z)) return {z.re * kHuge, -z.im * kHuge};
+    const int e = std::ilogb(std::fmax(std::fabs(z.re), std::fabs(z.im)));
+    const Cx w{std::scalbn(z.re, -e), std::scalbn(z.im, -e)};  // exact, largest part in [1, 2)
+    const double mw = w.re * w.re + w.im * w.im;
+    return {huge_if_inf(std::scalbn(w.re / mw, -e)), huge_if_inf(std::scalbn(-w.im / mw, -e))};
+}
+
 // Decimal logarithm of a complex value as (log10 |z|, phase / ln 10), scaled
 // by k.  The components are clamped to +-1e+100 first and m = re^2 + im^2 is
 // formed from the clamped values (so 1e200 counts as 1e100 in magnitude).
@@ -143,12 +167,7 @@ DSP_API int32_t dspi_limit(dsp_vec *v, int32_t /*unused*/, double lo, double hi,
 }
 
 DSP_API int32_t dspi_recip(dsp_vec *v) {
-    return dsp::apply_same(v, [](double x) { return x == 0.0 ? kHuge : 1.0 / x; },
-                           [](Cx z) {
-                               const double m = dsp::clamped_magsq(z);
-                               const double f = m == 0.0 ? kHuge : 1.0 / m;
-                               return Cx{z.re * f, -z.im * f};
-                           });
+    return dsp::apply_same(v, real_recip, complex_recip);
 }
 
 DSP_API int32_t dspi_square(dsp_vec *v) {

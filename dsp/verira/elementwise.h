@@ -57,8 +57,9 @@ DSP_API int32_t dspi_offset(dsp_vec *v, double c);
  * if any value changed, else 0. */
 DSP_API int32_t dspi_limit(dsp_vec *v, int32_t unused, double lo, double hi, int32_t *flag);
 /* Real: 1/x, 1e+100 for 0.  Complex: conj(z) / |z|^2 with |z|^2 = 1e+100
- * when a component exceeds +-1e+100 and a factor of 1e+100 when |z|^2 = 0
- * (so 0 gives 0 - 0i). */
+ * when a component exceeds +-1e+100 and a factor of 1e+100 for 0 (so 0
+ * gives 0 - 0i); a small z whose |z|^2 underflows still gives 1/z.  A
+ * result beyond the double range is +-1e+100. */
 DSP_API int32_t dspi_recip(dsp_vec *v);
 /* Real: x^2 (1e+100 when |x| > 1e+100).  Complex: components clamped to
  * +-1e+100, then (re^2 - im^2, 2 re im). */

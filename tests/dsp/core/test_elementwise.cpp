@@ -103,6 +103,20 @@ const Case kCases[] = {
     {"recip_real", dspi_recip, R({0, 4, -0.5}), 1, R({1e100, 0.25, -2}), 0},
     {"recip_complex", dspi_recip, Z({{0, 0}, {2, 0}, {1e101, 0}, {0, 2}}), 1, Z({{0, 0}, {0.5, 0}, {10, 0}, {0, -0.5}}),
      1e-15},
+    // 1/x overflows only for subnormal x: +-1e+100 there, the quotient itself
+    // everywhere else.
+    {"recip_real_overflow", dspi_recip, R({1e-310, -1e-310, 4.9e-324, 1e-300, -0x1p-1000}), 1,
+     R({1e100, -1e100, 1e100, 1e300, -0x1p1000}), 1e-15},
+    // Small complex values whose |z|^2 underflows (to 0 or to a subnormal
+    // whose reciprocal overflows): the reciprocal is still 1/z, and
+    // +-1e+100 only where 1/z itself is beyond the double range.
+    {"recip_complex_tiny", dspi_recip,
+     Z({{0x1p-600, 0}, {0x1p-540, 0x1p-540}, {3e-160, -4e-160}, {0, 1e-160}, {-0x1p-1000, 0x1p-1060}, {4.9e-324, 0},
+        {-1e-310, 1e-310}, {1e-150, 0}}),
+     1,
+     Z({{0x1p600, 0}, {0x1p539, -0x1p539}, {1.2e159, 1.6e159}, {0, -1e160}, {-0x1p1000, -0x1p940}, {1e100, 0},
+        {-1e100, -1e100}, {1e150, 0}}),
+     1e-15},
     {"sqrt_real", dspi_sqrt, R({4, -4, 0}), 1, R({2, 0, 0}), 0},
     {"sqrt_complex", dspi_sqrt, Z({{-4, 0}, {1e101, 0}, {0, 0}, {0, 2}}), 1, Z({{0, 2}, {1e50, 0}, {0, 0}, {1, 1}}),
      1e-15},
