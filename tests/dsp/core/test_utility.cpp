@@ -268,6 +268,59 @@ TEST(Reorder, SwapHalvesAreInverses) {
     }
 }
 
+// Widening to complex on every kind of storage: an owned block with room is
+// filled in place from the back (nothing past the need written), a block
+// too small grows to exactly the need, a borrowed block moves to an owned
+// one and the caller's array stays as it was.  A complex record is left
+// alone.
+TEST(Rtoc, WidensOwnedRoomyTightAndBorrowedRecords) {
+    enum Kind { Roomy, Tight, Borrowed };
+    for (Kind kind : {Roomy, Tight, Borrowed})
+        for (int n : {1, 2, 5}) {
+            DV x;
+            for (int i = 0; i < n; ++i) x.push_back(1.5 * i - 2.0);
+            std::vector<C> want;
+            for (double r : x) want.emplace_back(r, 0.0);
+            DV caller = x;
+            dsp_vec v;
+            dsp_init(&v);
+            if (kind == Borrowed) {
+                v.data = caller.data();
+                v.points = n;
+            } else {
+                v.points = kind == Roomy ? 3 * n : n;
+                ASSERT_EQ(dsp_alloc(&v), 0);
+                for (int i = 0; i < v.points; ++i) v.data[i] = -77.0;
+                v.points = n;
+                std::copy(x.begin(), x.end(), v.data);
+            }
+            const double *block = v.data;
+            v.delta = 0.25;
+            ASSERT_EQ(dspi_rtoc(&v), 0);
+            EXPECT_EQ(v.complex, 1);
+            EXPECT_EQ(v.points, n);
+            EXPECT_EQ(v.delta, 0.25);
+            EXPECT_EQ(vt::cplx_of(&v), want) << kind << " " << n;
+            if (kind == Roomy) {
+                EXPECT_EQ(v.data, block);
+                EXPECT_EQ(v.capacity, 3 * n);
+                EXPECT_EQ(v.data[2 * n], -77.0);
+            } else {
+                EXPECT_EQ(v.capacity, 2 * n);
+            }
+            if (kind == Borrowed) {
+                EXPECT_NE(v.data, caller.data());
+                EXPECT_EQ(caller, x);
+            }
+            // Already complex: unchanged, no growth.
+            const double *now = v.data;
+            ASSERT_EQ(dspi_rtoc(&v), 0);
+            EXPECT_EQ(v.data, now);
+            EXPECT_EQ(vt::cplx_of(&v), want);
+            dsp_destroy(&v);
+        }
+}
+
 TEST(Zinter, InsertsZerosAndHalvesDelta) {
     Vec v;
     vt::set_real(v, {1, 2, 3}, 1.0);
