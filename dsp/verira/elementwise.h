@@ -123,7 +123,8 @@ DSP_API int32_t dspi_lgamma(dsp_vec *v);
 /* Running sum times delta: y[n] = delta * sum(x[i], i <= n) (both parts). */
 DSP_API int32_t dspi_integ(dsp_vec *v);
 /* Backward difference: y[n] = (x[n] - x[n-1]) * f, x[-1] = 0,
- * f = 1/delta (1e+100 when delta is 0); both parts. */
+ * f = 1/delta (1e+100 when delta is 0, +-1e+100 where 1/delta overflows);
+ * both parts. */
 DSP_API int32_t dspi_differ(dsp_vec *v);
 /* Derivative of a polynomial with ascending coefficients:
  * y[k-1] = k x[k], k = 1 .. N-1; points becomes N - 1 (0 for N = 1). */

@@ -163,6 +163,11 @@ const Case kCases[] = {
     {"integ_complex", dspi_integ, Z({{1, -1}, {2, 3}}), 2, Z({{2, -2}, {6, 4}}), 0},
     {"differ_real", dspi_differ, R({1, 2, 3}), 0.5, R({2, 2, 2}), 0},
     {"differ_delta0", dspi_differ, R({1, 2, 3}), 0, R({1e100, 1e100, 1e100}), 0},
+    // 1/delta overflows for a subnormal delta: the factor is +-1e+100 as for
+    // 0, so equal neighbours still differ by 0.
+    {"differ_delta_subnormal", dspi_differ, R({1, 1, 3}), 1e-310, R({1e100, 0, 2e100}), 0},
+    {"differ_delta_negative_subnormal", dspi_differ, Z({{1, -1}, {1, 2}}), -1e-310, Z({{-1e100, 1e100}, {0, -3e100}}),
+     1e-15},
     {"differ_complex", dspi_differ, Z({{1, 1}, {4, -1}}), 1, Z({{1, 1}, {3, -2}}), 0},
     {"pdiffer_real", dspi_pdiffer, R({5, 4, 3, 2}), 1, R({4, 6, 6}), 0},
     {"pdiffer_one_point", dspi_pdiffer, R({5}), 1, R({}), 0},
