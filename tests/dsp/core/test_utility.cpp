@@ -254,6 +254,46 @@ const ReorderCase kReorderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Reorder, ::testing::ValuesIn(kReorderCases),
                          [](const ::testing::TestParamInfo<ReorderCase> &i) { return i.param.name; });
 
+// Members that keep or lower the number of doubles work on a borrowed block
+// where it is: the record stays borrowed and the caller's array holds the
+// result.
+TEST(Reorder, InPlaceMembersOnBorrowedStorage) {
+    struct B {
+        const char *name;
+        std::function<int32_t(dsp_vec *)> op;
+        bool cplx;
+        DV in, want;  // doubles as stored
+    };
+    const B cases[] = {
+        {"rev", dspi_rev, true, {1, -1, 2, -2, 3, -3}, {3, -3, 2, -2, 1, -1}},
+        {"shift", [](dsp_vec *v) { return dspi_shift(v, 2); }, false, iota(5), {3, 4, 5}},
+        {"unzpad", [](dsp_vec *v) { return dspi_unzpad(v, 5, 0x302); }, false, iota(8), {1, 2, 3, 7, 8}},
+        {"sort", dspi_sort, false, {3, -1, 2}, {-1, 2, 3}},
+        {"swap_halves", dspi_swap_halves, false, iota(5, 0), {3, 4, 0, 1, 2}},
+        {"swap_halves2", dspi_swap_halves2, true, {0, 0, 1, -1, 2, -2}, {1, -1, 2, -2, 0, 0}},
+        {"zpad_not_longer", [](dsp_vec *v) { return dspi_zpad(v, 3); }, false, iota(3), iota(3)},
+        {"zpad2_not_longer", [](dsp_vec *v) { return dspi_zpad2(v, 2, 0x102); }, true, iota(4), iota(4)},
+        {"timesi_complex", dspi_timesi, true, {1, 2, 3, 4}, {-2, 1, -4, 3}},
+        {"rtoc_complex", dspi_rtoc, true, {1, 2}, {1, 2}},
+        {"imag_complex", dspi_imag, true, {1, 2, 3, 4}, {2, 4}},
+    };
+    for (const B &c : cases) {
+        DV caller = c.in;
+        dsp_vec v;
+        dsp_init(&v);
+        v.data = caller.data();
+        v.complex = c.cplx ? 1 : 0;
+        v.points = static_cast<int32_t>(c.cplx ? c.in.size() / 2 : c.in.size());
+        ASSERT_EQ(c.op(&v), 0) << c.name;
+        EXPECT_EQ(v.data, caller.data()) << c.name;
+        EXPECT_EQ(v.capacity, 0) << c.name;
+        const size_t used = v.points * (v.complex ? 2u : 1u);
+        ASSERT_EQ(used, c.want.size()) << c.name;
+        EXPECT_EQ(DV(caller.begin(), caller.begin() + used), c.want) << c.name;
+        dsp_destroy(&v);
+    }
+}
+
 // The two rotations undo each other; swap_halves moves index 0 to the centre.
 TEST(Reorder, SwapHalvesAreInverses) {
     for (int n = 0; n <= 9; ++n) {
