@@ -38,17 +38,25 @@ void fpscr_clear_vector_length();
 // True when the word is the hardware register itself.
 bool fpscr_is_hardware();
 
+// Host settings behind the word that it cannot express (an emulating host
+// may flush denormal results and inputs separately, the word has one bit
+// for both); 0 on hardware.  fpscr_restore writes value and then puts
+// those settings back, provided value's flush bit still agrees with them.
+uint32_t fpscr_host_detail();
+void fpscr_restore(uint32_t value, uint32_t detail);
+
 // Saves the word when made and writes it back when it goes out of scope,
 // so a call leaves the caller's rounding, flush and flags as it found them.
 class FpscrScope {
 public:
-    FpscrScope() : word_(fpscr_read()) {}
-    ~FpscrScope() { fpscr_write(word_); }
+    FpscrScope() : word_(fpscr_read()), detail_(fpscr_host_detail()) {}
+    ~FpscrScope() { fpscr_restore(word_, detail_); }
     FpscrScope(const FpscrScope &) = delete;
     FpscrScope &operator=(const FpscrScope &) = delete;
 
 private:
     uint32_t word_;
+    uint32_t detail_;
 };
 
 }  // namespace plat

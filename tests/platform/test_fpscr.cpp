@@ -10,6 +10,12 @@
 #include <string>
 #include <thread>
 
+#if !(defined(__arm__) && defined(__ARM_FP)) && \
+    (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
+#  include <xmmintrin.h>
+#  define TEST_FPSCR_SSE 1
+#endif
+
 namespace {
 
 class Fpscr : public ::testing::Test {
@@ -119,5 +125,57 @@ TEST_F(Fpscr, PerThread) {
     EXPECT_EQ(theirs & 0x3C00000u, 0x1400000u);
     EXPECT_EQ(plat::fpscr_read() & ~plat::kFpscrFlagsMask, mine);
 }
+
+#ifdef TEST_FPSCR_SSE
+// The host may flush denormal results (FTZ) and denormal inputs (DAZ)
+// separately; the word has one flush bit for both.  Saving and restoring
+// the word, or writing back the value just read, must leave the host's own
+// combination and its flags alone, whatever it was.
+struct HostFlush {
+    const char *name;
+    uint32_t mxcsr_bits;  // FTZ 0x8000, DAZ 0x40, flags 0x3F
+};
+
+void PrintTo(const HostFlush &c, std::ostream *os) { *os << c.name; }
+
+class FpscrHostFlush : public Fpscr, public ::testing::WithParamInterface<HostFlush> {
+protected:
+    void SetUp() override {
+        Fpscr::SetUp();
+        mxcsr_ = _mm_getcsr();
+    }
+    void TearDown() override {
+        _mm_setcsr(mxcsr_);
+        Fpscr::TearDown();
+    }
+    uint32_t mxcsr_ = 0;
+};
+
+TEST_P(FpscrHostFlush, RestoreKeepsHostState) {
+    const uint32_t start = (mxcsr_ & ~0x807Fu) | GetParam().mxcsr_bits;
+    _mm_setcsr(start);
+    plat::fpscr_write(plat::fpscr_read());
+    EXPECT_EQ(_mm_getcsr(), start) << "write of the value read";
+    {
+        const plat::FpscrScope saved;
+        plat::fpscr_write((plat::fpscr_read() ^ plat::kFpscrFlushToZero) | 0x1Fu);
+    }
+    EXPECT_EQ(_mm_getcsr(), start) << "scope after a flush change";
+    {
+        const plat::FpscrScope saved;
+        plat::fpscr_write(plat::fpscr_read() & ~0x9Fu);
+    }
+    EXPECT_EQ(_mm_getcsr(), start) << "scope after clearing the flags";
+}
+
+INSTANTIATE_TEST_SUITE_P(Combinations, FpscrHostFlush, ::testing::Values(
+    HostFlush{"none", 0x0u},
+    HostFlush{"ftz", 0x8000u},
+    HostFlush{"daz", 0x40u},
+    HostFlush{"both", 0x8040u},
+    HostFlush{"ftz_with_flags", 0x8000u | 0x21u},
+    HostFlush{"daz_with_denormal_flag", 0x40u | 0x02u}),
+    [](const ::testing::TestParamInfo<HostFlush> &i) { return std::string(i.param.name); });
+#endif
 
 }  // namespace
