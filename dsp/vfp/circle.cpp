@@ -2,13 +2,18 @@
 #include "dsp/verira.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
 struct Pt {
     double x, y;
 };
-Pt at(const double *p, int32_t i) { return {p[2 * i], p[2 * i + 1]}; }
+// Complex value i; its offset 2 i is formed in pointer width, as it no
+// longer fits 32 bits from i = 2^30 on.
+double *cx(double *p, int32_t i) { return p + 2 * static_cast<std::ptrdiff_t>(i); }
+const double *cx(const double *p, int32_t i) { return p + 2 * static_cast<std::ptrdiff_t>(i); }
+Pt at(const double *p, int32_t i) { return {cx(p, i)[0], cx(p, i)[1]}; }
 Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
 double dot(Pt a, Pt b) { return a.x * b.x + a.y * b.y; }
 
@@ -65,8 +70,8 @@ DSP_API void vfpd_CircleFit(const double *p0, const double *p1, const double *p2
             const double det = u.x * v.y - u.y * v.x;
             centre = {(c1 * v.y - c2 * u.y) / det, (u.x * c2 - v.x * c1) / det};
         }
-        out[2 * i] = centre.x;
-        out[2 * i + 1] = centre.y;
+        cx(out, i)[0] = centre.x;
+        cx(out, i)[1] = centre.y;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "dsp/verira.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -9,6 +10,10 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kInvTwoPi = 0.15915494309189535;
 constexpr double kDegPerRad = 57.29577951307855;
+
+// Complex value i; its offset 2 i is formed in pointer width, as it no
+// longer fits 32 bits from i = 2^30 on.
+const double *cx(const double *p, int32_t i) { return p + 2 * static_cast<std::ptrdiff_t>(i); }
 
 // Shared by both axes: the two ends exactly, the inner points from value(i).
 template <typename Value>
@@ -43,7 +48,7 @@ DSP_API void vfpd_UnwrapPhase(const double *data, int32_t start, int32_t end, do
     double k = 0.0;
     if (start > 1) k = std::trunc((phase[start - 1] - phase[0]) * kInvTwoPi);
     for (int32_t i = start; i < end; ++i) {
-        const double p = k * kTwoPi + std::atan2(data[2 * i + 1], data[2 * i]);
+        const double p = k * kTwoPi + std::atan2(cx(data, i)[1], cx(data, i)[0]);
         phase[i] = p;
         if (i > 0) {
             const double step = p - phase[i - 1];
@@ -62,7 +67,7 @@ DSP_API void vfpd_FormatBuffer(int32_t format, const double *data, double *out, 
                                int32_t end) {
     if (format < 0 || format > 4 || start >= end || start < 0 || !data || !out) return;
     for (int32_t i = start; i < end; ++i) {
-        const double re = data[2 * i], im = data[2 * i + 1];
+        const double re = cx(data, i)[0], im = cx(data, i)[1];
         const double p = re * re + im * im;
         double v;
         switch (format) {

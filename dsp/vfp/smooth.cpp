@@ -3,11 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
+
+// Complex value i; its offset 2 i is formed in pointer width, as it no
+// longer fits 32 bits from i = 2^30 on.
+double *cx(double *p, int32_t i) { return p + 2 * static_cast<std::ptrdiff_t>(i); }
+const double *cx(const double *p, int32_t i) { return p + 2 * static_cast<std::ptrdiff_t>(i); }
 
 // Validates a smoothing call: 1 to go on, otherwise the value to return
 // (0 for an empty range, -1 for a bad one).  A range running past the
@@ -104,14 +110,15 @@ DSP_API int32_t vfpd_SmoothCpx(const double *in, double *out, int32_t total, int
     if (ok != 1) return ok;
     RunningSum mag, arg;
     const auto magnitude = [&](int32_t j) {
-        return std::sqrt(in[2 * j] * in[2 * j] + in[2 * j + 1] * in[2 * j + 1]);
+        const double *v = cx(in, j);
+        return std::sqrt(v[0] * v[0] + v[1] * v[1]);
     };
-    const auto angle = [&](int32_t j) { return std::atan2(in[2 * j + 1], in[2 * j]); };
+    const auto angle = [&](int32_t j) { return std::atan2(cx(in, j)[1], cx(in, j)[0]); };
     return windows(total, start, end, aperture, [&](int32_t i, int32_t half, bool running) {
         const double m = mag.next(i, half, running, magnitude);
         const double phi = arg.next(i, half, running, angle);
-        out[2 * i] = m * std::cos(phi);
-        out[2 * i + 1] = m * std::sin(phi);
+        cx(out, i)[0] = m * std::cos(phi);
+        cx(out, i)[1] = m * std::sin(phi);
     });
 }
 
