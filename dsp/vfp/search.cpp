@@ -1,6 +1,8 @@
 // Searches for extremes in index ranges of 64-bit float arrays.
 #include "dsp/verira.h"
 
+#include <cstdint>
+
 namespace {
 
 struct Greater {
@@ -22,7 +24,8 @@ int32_t find_extreme(const double *data, int32_t start, int32_t end, int32_t ski
         if (skip_end >= end) return -1;
         best = skip_end;
     }
-    if (end <= best + 1) return best;
+    // In 64 bits: best + 1 does not fit when best is INT32_MAX.
+    if (static_cast<int64_t>(end) <= static_cast<int64_t>(best) + 1) return best;
     if (!data || best < 0) return -1;
     for (int32_t i = best + 1; i < end; ++i)
         if (!skipped(i) && Better()(data[i], data[best])) best = i;
@@ -55,7 +58,9 @@ DSP_API int32_t vfpd_FindMinMax(const double *data, int32_t start, int32_t end,
                                 int32_t *max_index, int32_t *min_index) {
     if (start > end || start < 0 || !data || !max_index || !min_index) return 0;
     int32_t hi = start, lo = start;
-    for (int32_t i = start + 1; i < end; ++i) {
+    // Only a range of two or more values is scanned (start + 1 would not
+    // fit when start = end = INT32_MAX).
+    for (int32_t i = start < end ? start + 1 : end; i < end; ++i) {
         if (data[i] < data[lo])
             lo = i;
         else if (data[i] > data[hi])

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -54,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, VfpFind, ::testing::Values(
     Case{"max2_inner_skip", Max2, {1, 9, 3, 2}, 0, 4, 1, 2, 2},
     Case{"max2_skip_to_last", Max2, {1, 9, 3, 2}, 0, 4, 0, 3, 3},
     Case{"min2_inner_skip", Min2, {5, 0, 1, 3}, 0, 4, 1, 3, 3},
-    Case{"min2_empty_skip", Min2, {5, 0, 1, 3}, 0, 4, 3, 1, 1}));
+    Case{"min2_empty_skip", Min2, {5, 0, 1, 3}, 0, 4, 3, 1, 1},
+    // Empty ranges at the top of the index type give start without reading.
+    Case{"max_empty_at_int_max", Max, {1, 2}, INT32_MAX, INT32_MAX, 0, 0, INT32_MAX},
+    Case{"min_reversed_from_int_max", Min, {1, 2}, INT32_MAX, 0, 0, 0, INT32_MAX},
+    Case{"max2_unskipped_int_max", Max2, {1, 2}, INT32_MAX, INT32_MAX, 0, 1, INT32_MAX},
+    Case{"min2_reversed_from_int_max", Min2, {1, 2}, INT32_MAX, 5, 0, 1, INT32_MAX}));
 
 TEST(VfpFind, AgreesWithScanOnRandomData) {
     std::mt19937 gen(3);
@@ -93,6 +99,9 @@ TEST(VfpFindMinMax, EmptyRangeAndRefusals) {
     EXPECT_EQ(vfpd_FindMinMax(d, 1, 1, &hi, &lo), 1);
     EXPECT_EQ(hi, 1);
     EXPECT_EQ(lo, 1);
+    EXPECT_EQ(vfpd_FindMinMax(d, INT32_MAX, INT32_MAX, &hi, &lo), 1);  // reads nothing
+    EXPECT_EQ(hi, INT32_MAX);
+    EXPECT_EQ(lo, INT32_MAX);
     hi = lo = -9;
     EXPECT_EQ(vfpd_FindMinMax(nullptr, 0, 2, &hi, &lo), 0);
     EXPECT_EQ(vfpd_FindMinMax(d, 2, 1, &hi, &lo), 0);
