@@ -132,23 +132,15 @@ void fpscr_write(uint32_t value) {
     std::feclearexcept(FE_ALL_EXCEPT);
 #ifdef PLAT_FPSCR_SSE
     // Set the flags in MXCSR directly: that raises no trap and leaves the
-    // x87 unit's flags clear.  The host flushes results (FTZ) and inputs
-    // (DAZ) separately; the flush bit is read from FTZ alone, so a word
-    // that keeps it leaves the host's own combination as it is (a save and
-    // restore, or writing back the value read, must change nothing).
-    const uint32_t current = _mm_getcsr();
-    uint32_t mx = current & ~kMxcsrFlags;
-    const bool flush = (value & kFpscrFlushToZero) != 0;
-    if (flush != ((current & kMxcsrFtz) != 0)) {
-        mx &= ~kMxcsrFlush;
-        if (flush) mx |= kMxcsrFlush;
-    }
+    // x87 unit's flags clear.
+    uint32_t mx = _mm_getcsr() & ~(kMxcsrFlags | kMxcsrFlush);
     if (value & 0x01u) mx |= 0x01u;
     if (value & 0x02u) mx |= 0x04u;
     if (value & 0x04u) mx |= 0x08u;
     if (value & 0x08u) mx |= 0x10u;
     if (value & 0x10u) mx |= 0x20u;
     if (value & 0x80u) mx |= kMxcsrDenormal;
+    if (value & kFpscrFlushToZero) mx |= kMxcsrFlush;
     _mm_setcsr(mx);
 #else
     int raise = 0;
