@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cfenv>
+#include <cstring>
 
 namespace {
 
@@ -193,6 +194,45 @@ TEST(Invert, RandomMatricesAndControlWord) {
                 for (int k = 0; k < n; ++k) s += a[i * n + k] * at(inv, k * n + j);
                 vnat::expect_near(s, i == j ? 1.0 : 0.0, 1e-10 * n, "identity", i * n + j);
             }
+    }
+}
+
+// Every way out of invert, early ones included, leaves the caller's
+// rounding and flags as they were (the elimination itself raises inexact
+// and, for the NaN entry, invalid).
+struct InvertExit {
+    const char *name;
+    std::vector<cd> a;
+    int32_t n, ret;
+};
+
+TEST(Invert, EveryExitLeavesControlWordAsFound) {
+    const double nan = std::nan("");
+    const InvertExit cases[] = {
+        {"inverted", {3.0, cd(1, 2), 0.5, 7.0}, 2, 1},
+        {"singular_at_first_pivot", {0.0, 1.0, 0.0, 2.0}, 2, 0},
+        {"singular_after_two_pivots", {3.0, 1.0, 2.0, 1.0, 7.0, 5.0, 4.0, 8.0, 7.0}, 3, 0},
+        {"pivot_below_threshold", {1.0, 0.0, 0.0, 1e-13}, 2, 0},
+        {"nan_entry", {cd(nan, 0), 1.0, 1.0, nan}, 2, 0},
+        {"empty", {}, 0, 1},
+        {"null", {}, 2, 0},
+    };
+    const uint32_t saved = get_fpscr();
+    for (const InvertExit &c : cases) {
+        auto a = raw(c.a);
+        const uint32_t word = (saved & ~0xC0009Fu) | 0x400000u;  // upward, flags clear
+        set_fpscr(word);
+        const int32_t ret = invert(c.a.empty() ? nullptr : a.data(), c.n);
+        const uint32_t after = get_fpscr();
+        const int raised = fetestexcept(FE_ALL_EXCEPT);
+        set_fpscr(saved);
+        EXPECT_EQ(ret, c.ret) << c.name;
+        EXPECT_EQ(after, word) << c.name;
+        EXPECT_EQ(raised, 0) << c.name;
+        if (c.ret == 0 && !c.a.empty()) {  // unchanged, bit for bit (NaN included)
+            const auto want = raw(c.a);
+            EXPECT_EQ(std::memcmp(a.data(), want.data(), a.size() * sizeof(double)), 0) << c.name;
+        }
     }
 }
 
