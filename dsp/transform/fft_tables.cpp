@@ -128,7 +128,7 @@ double *build_twiddles(std::size_t n) {
     }
     // Copies for the small blocks' vector butterflies.
     double *leaf = t + 3 * (n / 2);
-    for (std::size_t L = 8; L <= kLaidMax && L <= n; L *= 2) {
+    for (std::size_t L = 8; kLaidCopies && L <= kLaidMax && L <= n; L *= 2) {
         double *out = leaf + laid_offset(L);
         for (std::size_t j = 0; j < L / 4; j += 2, out += 12) {
             const double *a = t + 6 * j * (n / L), *b = t + 6 * (j + 1) * (n / L);
@@ -137,7 +137,7 @@ double *build_twiddles(std::size_t n) {
         }
     }
     double *real = leaf + laid_doubles(n);
-    for (std::size_t L = 64; L <= kRealLaidMax && L <= n; L *= 2) {
+    for (std::size_t L = 64; kLaidCopies && L <= kRealLaidMax && L <= n; L *= 2) {
         double *out = real + real_laid_offset(L);
         const std::size_t n8 = L / 8;
         for (std::size_t j = 1; j <= n8; ++j) {

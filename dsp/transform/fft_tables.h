@@ -56,14 +56,20 @@ void rotation_pairs(std::size_t last, double phi, Put put) {
 // butterflies load them: for each pair of elements (j, j+1), three groups
 // of four doubles, (c c3 c' c3'), (p q p' q'), (p3 q3 p3' q3') with (c, p, q)
 // of w^j, (c3, p3, q3) of w^3j and primes for j+1.  They are exact copies,
-// twelve doubles a pair like the table itself at stride 1.
+// twelve doubles a pair like the table itself at stride 1.  Only the x86
+// vector butterflies read them; other builds leave them out.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool kLaidCopies = true;
+#else
+constexpr bool kLaidCopies = false;
+#endif
 constexpr std::size_t kLaidMax = 65536;
 // Offset in doubles of block length L (8 <= L <= kLaidMax) from the start
 // of the copies (each L has L/8 pairs of 12 doubles).
 constexpr std::size_t laid_offset(std::size_t L) { return 12 * (L / 8 - 1); }
 // Doubles of copies behind a table of length n.
 constexpr std::size_t laid_doubles(std::size_t n) {
-    return n < 8 ? 0 : laid_offset(2 * (n < kLaidMax ? n : kLaidMax));
+    return !kLaidCopies || n < 8 ? 0 : laid_offset(2 * (n < kLaidMax ? n : kLaidMax));
 }
 // After those, copies for the real-input butterflies of the blocks of
 // L = 64 .. min(n, kRealLaidMax): for each group of four elements j = 4g + 1
@@ -77,7 +83,7 @@ constexpr std::size_t kRealLaidMax = 262144;
 // start of the real copies (L/32 groups of 24 doubles).
 constexpr std::size_t real_laid_offset(std::size_t L) { return 6 * (L / 8 - 8); }
 constexpr std::size_t real_laid_doubles(std::size_t n) {
-    return n < 64 ? 0 : real_laid_offset(2 * (n < kRealLaidMax ? n : kRealLaidMax));
+    return !kLaidCopies || n < 64 ? 0 : real_laid_offset(2 * (n < kRealLaidMax ? n : kRealLaidMax));
 }
 const double *twiddle_table(std::size_t n);
 
