@@ -7,9 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <utility>
 
 namespace {
@@ -45,29 +42,6 @@ int64_t chirp_length(int64_t n) {
     int64_t m = 1;
     while (m < 2 * n - 2) m *= 2;
     return dsp::need_of(m, 1) < 0 ? -1 : m;
-}
-
-// x[i] *= y[i] for n complex samples: re = a0 b0 - a1 b1, im = a0 b1 + a1 b0.
-// The SSE2 form computes the same products, differences and sums, so both
-// forms give the same bits.
-void cmul_all(double *x, const double *y, std::size_t n) {
-#if defined(__SSE2__)
-    for (std::size_t i = 0; i < n; ++i) {
-        const __m128d a = _mm_loadu_pd(x + 2 * i), b = _mm_loadu_pd(y + 2 * i);
-        const __m128d t1 = _mm_mul_pd(_mm_unpacklo_pd(a, a), b);                      // a0 b0, a0 b1
-        const __m128d t2 = _mm_mul_pd(_mm_unpackhi_pd(a, a), _mm_shuffle_pd(b, b, 1));  // a1 b1, a1 b0
-        _mm_storeu_pd(x + 2 * i, _mm_move_sd(_mm_add_pd(t1, t2), _mm_sub_pd(t1, t2)));
-    }
-#else
-    for (std::size_t i = 0; i < n; ++i) {
-        double *a = x + 2 * i;
-        const double *b = y + 2 * i;
-        const double re = a[0] * b[0] - a[1] * b[1];
-        const double im = a[0] * b[1] + a[1] * b[0];
-        a[0] = re;
-        a[1] = im;
-    }
-#endif
 }
 
 // In place: conjugate the chirp and turn the kernel into the other
@@ -148,7 +122,7 @@ int32_t premultiply(dsp_vec *v, int32_t n, int32_t m) {
     double *x = v->data;
     const double *c = g_chirp.c.data;
     if (was_complex) {
-        cmul_all(x, c, static_cast<std::size_t>(n));
+        dsp::cmul_all(x, c, static_cast<std::size_t>(n));
     } else {
         for (int32_t i = n - 1; i >= 0; --i) {
             const double r = x[i];

@@ -102,6 +102,15 @@ void bitrev_visit(const FftTables &t, Pair pair, Fixed fixed) {
 
 }  // namespace
 
+void cmul_all(double *x, const double *y, std::size_t n) {
+    const FftKernels &k = active_fft_kernels();
+    if (k.cmul) {
+        k.cmul(x, y, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) zstore(x + 2 * i, zmul(zload(x + 2 * i), zload(y + 2 * i)));
+}
+
 bool fft_tables(std::size_t n, FftTables *t) {
     t->n = n;
     t->m = log2_exact(n);
@@ -111,12 +120,17 @@ bool fft_tables(std::size_t n, FftTables *t) {
 
 void fft_inverse_times(double *x, const FftTables &t, const double *y) {
     fft_stages(x, t.n, t.tw, true);
+    const FftKernels &k = active_fft_kernels();
+    if (k.permute_times && t.m >= 2 && t.m < 16) {
+        k.permute_times(x, t.m, y);
+        return;
+    }
     // From 2^16 samples on, reading y at the scattered places of the
     // exchanges costs more (the rows of a tile fall into the same cache
     // sets) than a separate pass in order.
     if (t.m >= 16) {
         bitrev_permute(x, 2, t.m, t.swaps);
-        for (std::size_t i = 0; i < t.n; ++i) zstore(x + 2 * i, zmul(zload(x + 2 * i), zload(y + 2 * i)));
+        cmul_all(x, y, t.n);
         return;
     }
     bitrev_visit(
@@ -131,6 +145,11 @@ void fft_inverse_times(double *x, const FftTables &t, const double *y) {
 
 void fft_forward_times(double *x, const FftTables &t, const double *y, std::size_t keep) {
     fft_stages(x, t.n, t.tw, false);
+    const FftKernels &k = active_fft_kernels();
+    if (k.permute_scale_times && t.m >= 2) {
+        k.permute_scale_times(x, t.m, 1.0 / static_cast<double>(t.n), y, keep);
+        return;
+    }
     const Z f = zsplat(1.0 / static_cast<double>(t.n));
     // Sample i becomes (v f) y[i] for the value v moved to it.
     auto put = [x, y, f, keep](std::size_t i, Z v) {

@@ -34,6 +34,10 @@ inline void cmul_one(double *dst, const double *a, const double *b) {
     dst[1] = im;
 }
 
+// x[i] <- x[i] y[i] for n complex samples, each as cmul_one (in the widest
+// instruction set in force).
+void cmul_all(double *x, const double *y, std::size_t n);
+
 // A complex FFT of power-of-two length n >= 4 with a pointwise product
 // folded into its permutation, for the chirp-z convolution.  The results
 // are those of the transform followed by the products: each sample gets

@@ -53,6 +53,9 @@ const FftKernels kScalar = {
     real_bfly_scalar,
     real_leaves_scalar,
     widen_halfcomplex,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

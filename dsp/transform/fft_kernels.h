@@ -36,6 +36,15 @@ struct FftKernels {
     // The halfcomplex values x[0 .. n) of the real kernel widened to the
     // n/2 + 1 complex bins x[0 .. n + 2) (x has room for 2n doubles).
     void (*real_widen)(double *x, std::size_t n);
+    // The complex permutation of 2^m samples (m >= 2) with the chirp-z
+    // products folded in, or null where the set has no such form:
+    // x[i] <- x'[i] y[i] for every i, and x[i] <- (x'[i] f) y[i] for
+    // i < keep (x'[i] f from keep on; y is read below keep only), x' the
+    // permuted samples.  The products are those of cmul_one.
+    void (*permute_times)(double *x, int m, const double *y);
+    void (*permute_scale_times)(double *x, int m, double f, const double *y, std::size_t keep);
+    // x[i] <- x[i] y[i] for n complex samples as cmul_one, or null.
+    void (*cmul)(double *x, const double *y, std::size_t n);
 };
 
 // The portable real_widen (two values at a time where SSE2 is there).

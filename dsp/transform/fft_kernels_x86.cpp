@@ -493,8 +493,34 @@ void real_leaves_avx2(double *x, std::size_t L, const double *tw, std::size_t n)
 // So the exchanges of c and c' (and the transposition of a block with
 // c = c') move every sample once, 32 bytes at a time.  With the scaling,
 // each sample is multiplied by f on the way, as in the scalar loops.
-template <bool Scale>
-DSP_AVX2 inline void block_pair(double *x, std::size_t half, std::size_t c, std::size_t c2, __m256d f) {
+// Two complex products a b lane pair by lane pair, as cmul_one: re = a0 b0
+// - a1 b1, im = a0 b1 + a1 b0.
+DSP_AVX2 inline __m256d cmul2(__m256d a, __m256d b) {
+    const __m256d t1 = _mm256_mul_pd(_mm256_movedup_pd(a), b);                             // a0 b0, a0 b1
+    const __m256d t2 = _mm256_mul_pd(_mm256_permute_pd(a, 0xF), _mm256_permute_pd(b, 0x5));  // a1 b1, a1 b0
+    return _mm256_addsub_pd(t1, t2);
+}
+
+// The stores of the block permutations: as they are, or times y at the
+// same place for the samples below keep (in doubles, 2 keep).
+struct StorePlain {
+    DSP_AVX2 void operator()(double *p, __m256d v) const { _mm256_storeu_pd(p, v); }
+};
+struct StoreTimes {
+    double *x;
+    const double *y;
+    std::size_t keep2;
+    DSP_AVX2 void operator()(double *p, __m256d v) const {
+        const std::size_t i = static_cast<std::size_t>(p - x);
+        if (i + 4 <= keep2) v = cmul2(v, _mm256_loadu_pd(y + i));
+        _mm256_storeu_pd(p, v);
+        if (i + 2 == keep2) cmul_one(p, p, y + i);  // one sample of the pair below keep
+    }
+};
+
+template <bool Scale, class Store>
+DSP_AVX2 inline void block_pair(double *x, std::size_t half, std::size_t c, std::size_t c2, __m256d f,
+                                const Store &store) {
     double *p0 = x + 4 * c, *p1 = p0 + half, *q0 = x + 4 * c2, *q1 = q0 + half;
     __m256d a0 = _mm256_loadu_pd(p0), a1 = _mm256_loadu_pd(p1);
     __m256d b0 = _mm256_loadu_pd(q0), b1 = _mm256_loadu_pd(q1);
@@ -504,33 +530,33 @@ DSP_AVX2 inline void block_pair(double *x, std::size_t half, std::size_t c, std:
         b0 = _mm256_mul_pd(b0, f);
         b1 = _mm256_mul_pd(b1, f);
     }
-    _mm256_storeu_pd(p0, _mm256_permute2f128_pd(b0, b1, 0x20));
-    _mm256_storeu_pd(p1, _mm256_permute2f128_pd(b0, b1, 0x31));
-    _mm256_storeu_pd(q0, _mm256_permute2f128_pd(a0, a1, 0x20));
-    _mm256_storeu_pd(q1, _mm256_permute2f128_pd(a0, a1, 0x31));
+    store(p0, _mm256_permute2f128_pd(b0, b1, 0x20));
+    store(p1, _mm256_permute2f128_pd(b0, b1, 0x31));
+    store(q0, _mm256_permute2f128_pd(a0, a1, 0x20));
+    store(q1, _mm256_permute2f128_pd(a0, a1, 0x31));
 }
 
-template <bool Scale>
-DSP_AVX2 inline void block_fixed(double *x, std::size_t half, std::size_t c, __m256d f) {
+template <bool Scale, class Store>
+DSP_AVX2 inline void block_fixed(double *x, std::size_t half, std::size_t c, __m256d f, const Store &store) {
     double *p0 = x + 4 * c, *p1 = p0 + half;
     __m256d a0 = _mm256_loadu_pd(p0), a1 = _mm256_loadu_pd(p1);
     if (Scale) {
         a0 = _mm256_mul_pd(a0, f);
         a1 = _mm256_mul_pd(a1, f);
     }
-    _mm256_storeu_pd(p0, _mm256_permute2f128_pd(a0, a1, 0x20));
-    _mm256_storeu_pd(p1, _mm256_permute2f128_pd(a0, a1, 0x31));
+    store(p0, _mm256_permute2f128_pd(a0, a1, 0x20));
+    store(p1, _mm256_permute2f128_pd(a0, a1, 0x31));
 }
 
-template <bool Scale>
-DSP_AVX2_FLAT void permute_blocks_avx2(double *x, int m, double f) {
+template <bool Scale, class Store>
+DSP_AVX2_FLAT void permute_blocks_avx2(double *x, int m, double f, const Store &store) {
     const std::size_t half = std::size_t(1) << m;  // doubles of n/2 samples
     const __m256d vf = _mm256_set1_pd(f);
     // Four places per exchange (two halves of the record n/2 samples apart,
     // in the same cache sets for large n): tiles of 4 x 4 blocks.
     bitrev_tiles<4>(
-        m - 2, [x, half, vf](std::size_t c, std::size_t c2) { block_pair<Scale>(x, half, c, c2, vf); },
-        [x, half, vf](std::size_t c) { block_fixed<Scale>(x, half, c, vf); });
+        m - 2, [x, half, vf, &store](std::size_t c, std::size_t c2) { block_pair<Scale>(x, half, c, c2, vf, store); },
+        [x, half, vf, &store](std::size_t c) { block_fixed<Scale>(x, half, c, vf, store); });
 }
 
 DSP_AVX2 void permute_avx2(double *x, int m, const int32_t *sw) {
@@ -538,7 +564,7 @@ DSP_AVX2 void permute_avx2(double *x, int m, const int32_t *sw) {
         permute_sse2(x, m, sw);
         return;
     }
-    permute_blocks_avx2<false>(x, m, 1.0);
+    permute_blocks_avx2<false>(x, m, 1.0, StorePlain{});
 }
 
 DSP_AVX2 void permute_scale_avx2(double *x, int m, const int32_t *sw, const int32_t *fx, double f) {
@@ -546,7 +572,22 @@ DSP_AVX2 void permute_scale_avx2(double *x, int m, const int32_t *sw, const int3
         permute_scale_sse2(x, m, sw, fx, f);
         return;
     }
-    permute_blocks_avx2<true>(x, m, f);
+    permute_blocks_avx2<true>(x, m, f, StorePlain{});
+}
+
+DSP_AVX2 void permute_times_avx2(double *x, int m, const double *y) {
+    permute_blocks_avx2<false>(x, m, 1.0, StoreTimes{x, y, std::size_t(2) << m});
+}
+
+DSP_AVX2 void cmul_avx2(double *x, const double *y, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm256_storeu_pd(x + 2 * i, cmul2(_mm256_loadu_pd(x + 2 * i), _mm256_loadu_pd(y + 2 * i)));
+    if (i < n) cmul_one(x + 2 * i, x + 2 * i, y + 2 * i);
+}
+
+DSP_AVX2 void permute_scale_times_avx2(double *x, int m, double f, const double *y, std::size_t keep) {
+    permute_blocks_avx2<true>(x, m, f, StoreTimes{x, y, 2 * keep});
 }
 
 // Real samples in 4 x 4 blocks: an index of m >= 4 bits is (a, c, b) with
@@ -631,7 +672,7 @@ using WidenFn = void (*)(double *, std::size_t);
 FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real, LeafFn real_leaves,
                 WidenFn widen, const Permutes &p) {
     return FftKernels{{fwd, inv}, {leaf_f, leaf_i}, {p.plain[0], p.plain[1]}, {p.scale[0], p.scale[1]}, real,
-                      real_leaves, widen};
+                      real_leaves, widen, nullptr, nullptr, nullptr};
 }
 
 }  // namespace
@@ -647,7 +688,14 @@ const FftKernels &fft_avx2_kernels() {
     static const FftKernels k = make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2,
                                      real_leaves_avx2, real_widen_avx2,
                                      Permutes{{permute_real_avx2, permute_avx2}, {permute_scale_real_avx2, permute_scale_avx2}});
-    return k;
+    static const FftKernels with_times = [] {
+        FftKernels t = k;
+        t.permute_times = permute_times_avx2;
+        t.permute_scale_times = permute_scale_times_avx2;
+        t.cmul = cmul_avx2;
+        return t;
+    }();
+    return with_times;
 }
 
 }  // namespace dsp
