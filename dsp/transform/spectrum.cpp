@@ -110,7 +110,13 @@ int32_t fft_forward(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32
 int32_t fft_inverse(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32_t kind, int32_t options) {
     whole_record(options, &m, &f);
     const bool two_sided = (options & (kTwoSided | kTwoSidedInput)) != 0;
-    if (m <= 0) m = two_sided || (options & kRaw) != 0 ? src->points : 2 * src->points - 2;
+    if (m <= 0) {
+        // A half spectrum of points bins comes from 2 points - 2 samples,
+        // formed in 64 bits: above 2^30 it is beyond the largest transform.
+        const int64_t implied = two_sided || (options & kRaw) != 0 ? src->points : 2 * int64_t{src->points} - 2;
+        if (implied > (INT64_C(1) << 30)) return -1;
+        m = static_cast<int32_t>(implied);
+    }
     const int32_t p = dsp::pow2_at_least(m);
     if (p < 0) return -1;
 

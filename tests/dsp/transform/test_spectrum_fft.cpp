@@ -313,6 +313,26 @@ TEST(SpectrumFft, Failures) {
     EXPECT_EQ(dsph_fft(one, dst, 0, 1.0, 0, 0x01), -1);
 }
 
+// A half spectrum whose implied record (2 points - 2 samples) is longer
+// than 2^30 fails before anything is read or written, also where
+// 2 points - 2 no longer fits 32 bits.  The record borrows a short array:
+// nothing may look at its samples.
+TEST(SpectrumFft, InverseOfAHalfSpectrumBeyondTheLargestTransformFails) {
+    std::vector<double> bins(8, 1.0);
+    for (int32_t points : {(1 << 29) + 2, (1 << 30) + 1, (1 << 30) + 2, 0x7fffffff}) {
+        dsp_vec src;
+        dsp_init(&src);
+        src.data = bins.data();
+        src.points = points;
+        src.complex = 1;
+        vt::Vec dst;
+        EXPECT_EQ(dsph_fft(&src, dst, 0, 1.0, 0, 0x01), -1) << points;
+        EXPECT_EQ(dst->points, 0) << points;
+        EXPECT_EQ(dsph_fft(&src, dst, 0, 1.0, DSP_WINDOW_HANN, 0x05), -1) << points;
+        EXPECT_EQ(dst->points, 0) << points;
+    }
+}
+
 TEST(SpectrumFft, SourceIsNotChanged) {
     const std::vector<double> r = tref::random_real(20, 5);
     vt::Vec src, dst;
