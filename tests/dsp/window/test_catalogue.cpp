@@ -270,6 +270,53 @@ TEST(LengthOption, EvenLengthKeepsExactlyThatManySamples) {
     EXPECT_NE(w[4], 0.0);   // the left one at the same distance stays
 }
 
+// ---- Long windows ----------------------------------------------------------
+
+// Windows much longer than the stretch over which running angles and values
+// are accumulated, against their closed forms evaluated at every sample
+// directly: the peak rows of Hann, Blackman and P601 (a_k cos(2 pi k d / L),
+// L = N without the length option) and the triangle 1 - 2 d / N, d the
+// distance from the centre N / 2.
+struct LongCase {
+    int32_t kind;
+    int32_t n;
+    double length;  // 0: no length option
+    std::vector<double> a;
+};
+
+TEST(LongWindow, EverySampleMatchesTheClosedForm) {
+    const std::vector<double> hann = {0.5, 0.5};
+    const std::vector<double> blackman = {0.42, 0.5, 0.08};
+    const std::vector<double> p601 = {0.179324203849725,  0.352952756714861,  0.281965299769994,
+                                      0.142511435204976,  0.0385717630030842, 0.0045365638065367,
+                                      0.00013797765082358};
+    const std::vector<LongCase> cases = {
+        {DSP_WINDOW_HANN, 5000, 0.0, hann},     {DSP_WINDOW_BLACKMAN, 4097, 0.0, blackman},
+        {DSP_WINDOW_P601, 6144, 0.0, p601},     {DSP_WINDOW_HANN, 6000, 4500.5, hann},
+        {DSP_WINDOW_BARTLETT, 5000, 0.0, {}},   {DSP_WINDOW_BARTLETT, 4097, 0.0, {}},
+    };
+    for (const LongCase &t : cases) {
+        const bool with_length = t.length != 0.0;
+        int32_t rc = -1;
+        const std::vector<double> w = window_of(t.kind, with_length ? 0x2a : 0x22, t.n, t.length, &rc);
+        ASSERT_EQ(rc, 0) << t.kind << " " << t.n;
+        const int32_t c = t.n / 2;
+        const int32_t half = with_length ? static_cast<int32_t>(std::floor(t.length)) / 2 : t.n;
+        for (int32_t i = 0; i < t.n; ++i) {
+            const int32_t d = i > c ? i - c : c - i;
+            double want = 0.0;
+            if (t.kind == DSP_WINDOW_BARTLETT) {
+                want = 1.0 - 2.0 * d / t.n;
+            } else if (d <= half) {
+                const double len = with_length ? t.length : t.n;
+                for (size_t k = 0; k < t.a.size(); ++k)
+                    want += t.a[k] * std::cos(2.0 * M_PI * static_cast<double>(k) * d / len);
+            }
+            ASSERT_NEAR(w[i], want, 1e-12) << "kind " << t.kind << ", N " << t.n << ", sample " << i;
+        }
+    }
+}
+
 // ---- Names -----------------------------------------------------------------
 
 TEST(WindowNames, ToStrGivesTheFirstShortName) {
