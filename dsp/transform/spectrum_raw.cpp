@@ -17,7 +17,8 @@ dsp_vec borrowed(const double *data, int32_t points, int32_t complex_flag) {
     return v;
 }
 
-int32_t doubles_of(const dsp_vec *v) { return v->points > 0 ? v->points * (v->complex ? 2 : 1) : 0; }
+// In 64 bits: 2^30 or more complex points hold more doubles than a count.
+int64_t doubles_of(const dsp_vec *v) { return v->points > 0 ? int64_t{v->points} * (v->complex ? 2 : 1) : 0; }
 
 }  // namespace
 
@@ -37,7 +38,7 @@ DSP_API int32_t cf_dspi_fft(double *data, int32_t points, int32_t complex_flag, 
     int32_t rc = dsp_copy(&work, &in);
     if (rc >= 0) rc = dspi_fft(&work, direction);
     if (rc >= 0) {
-        const int32_t n = doubles_of(&in);
+        const int64_t n = doubles_of(&in);
         std::memcpy(data, work.data, static_cast<size_t>(n) * sizeof(double));
     }
     dsp_destroy(&work);
@@ -52,11 +53,11 @@ DSP_API int32_t cf_dsph_fft(const double *in, double *out, int32_t points, int32
     dsp_init(&result);
     const int32_t rc = dsph_fft(&src, &result, 0, f, kind, options);
     if (rc >= 0) {
-        const int32_t room = doubles_of(&src);
-        const int32_t produced = doubles_of(&result);
-        const int32_t n = produced < room ? produced : room;
+        const int64_t room = doubles_of(&src);
+        const int64_t produced = doubles_of(&result);
+        const int64_t n = produced < room ? produced : room;
         if (n > 0) std::memcpy(out, result.data, static_cast<size_t>(n) * sizeof(double));
-        for (int32_t i = n; i < room; ++i) out[i] = 0.0;
+        for (int64_t i = n; i < room; ++i) out[i] = 0.0;
     }
     dsp_destroy(&result);
     return rc;
