@@ -25,16 +25,15 @@ double cos_poly(const double *c, int32_t m, double theta) {
 
 using KernelFn = double (*)(const double *, int32_t, double);
 
-// Builds the table as real, then restores the complex flag it came with.
+// Grows the table in its own kind (a rejected complex table keeps room for
+// its complex values), builds it as real, then restores the complex flag it
+// came with.
 int32_t build(dsp_vec *table, const dsp_vec *coef, KernelFn kernel) {
     const int32_t was_complex = table->complex ? 1 : 0;
     const int32_t n = table->points > 0 ? table->points : 0;
     const int32_t m = coef->points > 0 ? coef->points : 0;
+    if (dsp_alloc(table) < 0) return -1;
     table->complex = 0;
-    if (dsp_alloc(table) < 0) {
-        table->complex = was_complex;
-        return -1;
-    }
     double *t = table->data;
     if (n < 2 || m < 2) {
         for (int32_t i = 0; i < n; ++i) t[i] = 0.0;

@@ -170,4 +170,37 @@ TEST(KernelTableShape, ComplexListRejectedComplexTableKept) {
     }
 }
 
+TEST(KernelTableShape, RejectedComplexTableHoldsItsShape) {
+    // A table that enters complex and is rejected keeps its complex flag;
+    // its storage must then hold that many complex values, also when it
+    // was empty on entry (a later reader walks 2 n doubles).
+    struct Case {
+        const char *name;
+        int32_t points;
+        bool complex_list;
+        bool pcos;
+    };
+    const Case cases[] = {
+        {"odd n, series", 5, false, false},  {"odd n, polynomial", 7, false, true},
+        {"complex list, series", 6, true, false}, {"complex list, polynomial", 8, true, true},
+    };
+    for (const Case &k : cases) {
+        Vec list, tab;
+        if (k.complex_list)
+            vt::set_cplx(list, {{4.0, 0}, {0.5, 0}, {0.25, 0}});
+        else
+            vt::set_real(list, {4.0, 0.5, 0.25});
+        tab->points = k.points;
+        tab->complex = 1;
+        EXPECT_EQ(k.pcos ? dspc_rsmp_pcos(tab, list) : dspc_rsmp_cos(tab, list), -1) << k.name;
+        EXPECT_EQ(tab->complex, 1) << k.name;
+        EXPECT_EQ(tab->points, k.points) << k.name;
+        EXPECT_GE(tab->capacity, 2 * k.points) << k.name;
+        // The record is usable as it stands: a copy reads all of it.
+        Vec copy;
+        ASSERT_EQ(dsp_copy(copy, tab), 0) << k.name;
+        EXPECT_EQ(copy->points, k.points) << k.name;
+    }
+}
+
 }  // namespace
