@@ -158,4 +158,67 @@ TEST(FirAlloc, SplineAndInterpolationReportFailure) {
     });
 }
 
+// A call that fails part way through the fast path (spectrum of a new
+// filter, work record, output) leaves the cached spectrum usable: the next
+// calls with the earlier filter, the new one and the other input kind give
+// the same values as from a clean cache.
+TEST(FirAlloc, FailedFastCallLeavesTheCacheConsistent) {
+    const auto x = signal(300);
+    const auto fa = signal(64);
+    // Longer, so that its transform length differs (512 and 1024 points).
+    std::vector<double> fb = signal(300);
+    for (double &v : fb) v = 1.0 - 0.5 * v;
+    auto run = [&](const std::vector<double> &f, bool complex_in, dsp_vec *y) {
+        vt::Vec in, filt;
+        vt::set_real(in, x);
+        vt::set_real(filt, f);
+        if (complex_in && dspi_rtoc(in) < 0) return -1;
+        arm();  // counts only while the hooks are installed
+        return static_cast<int>(dspd_fir(in, y, filt, nullptr));
+    };
+    std::vector<double> want[2][2];
+    for (int a = 0; a < 2; ++a) {
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(dsp_free_internal(), 0);
+            vt::Vec y;
+            ASSERT_EQ(run(a ? fb : fa, c != 0, y), 0);
+            want[a][c] = result(y, 0);
+        }
+    }
+    for (int failing_complex = 0; failing_complex < 2; ++failing_complex) {
+        int failures = 0;
+        for (int k = 0; k < 40; ++k) {
+            ASSERT_EQ(dsp_free_internal(), 0);
+            {
+                vt::Vec y;
+                ASSERT_EQ(run(fa, false, y), 0);  // caches the spectrum of fa
+            }
+            int32_t status;
+            int used;
+            {
+                Hooks h(k);
+                vt::Vec y;
+                status = run(fb, failing_complex != 0, y);
+                used = g_count;
+                if (status == 0) {
+                    EXPECT_EQ(result(y, 0), want[1][failing_complex]) << "failing allocation " << k;
+                }
+            }
+            for (int a : {0, 1, 0}) {
+                for (int c : {0, 1}) {
+                    vt::Vec y;
+                    ASSERT_EQ(run(a ? fb : fa, c != 0, y), 0);
+                    EXPECT_EQ(result(y, 0), want[a][c]) << "after failing allocation " << k << ", filter " << a
+                                                        << ", complex input " << c;
+                }
+            }
+            if (used <= k) break;
+            EXPECT_LT(status, 0) << "ignored failing allocation " << k;
+            ++failures;
+        }
+        EXPECT_GT(failures, 0);
+    }
+    ASSERT_EQ(dsp_free_internal(), 0);
+}
+
 }  // namespace
