@@ -276,6 +276,14 @@ int32_t run_stream(const dsp_vec *in, dsp_vec *out, const Taps &t, dsp_vec *hist
     return dsp::stream_out_end(&so, 0);
 }
 
+// True when none of the `count` doubles is NaN or infinite (x * 0 is 0 for
+// finite x and NaN otherwise).
+bool all_finite(const double *x, int64_t count) {
+    double probe = 0.0;
+    for (int64_t i = 0; i < count; ++i) probe += x[i] * 0.0;
+    return probe == 0.0;
+}
+
 }  // namespace
 
 namespace dsp {
@@ -293,7 +301,12 @@ DSP_API int32_t dspd_fir(const dsp_vec *in, dsp_vec *out, const dsp_vec *filter,
     if (filter->points < 1) return dsp_copy(out, in);
     const int32_t n = in->points > 0 ? in->points : 0;
     Taps t{filter->data, filter->points, filter->complex != 0, false, 0, false, false};
-    const bool fast = dsp::fir_path(filter->points, n, in->complex, filter->complex) == dsp::FirPath::Fast;
+    // The transform spreads a NaN or infinite sample over the whole block,
+    // where the sum reaches only the L outputs over it: such blocks (and
+    // such filters) are convolved directly.
+    const bool fast = dsp::fir_path(filter->points, n, in->complex, filter->complex) == dsp::FirPath::Fast &&
+                      all_finite(in->data, static_cast<int64_t>(n) * dsp::width(in)) &&
+                      all_finite(filter->data, filter->points);
     return run_stream(in, out, t, hist, fast, filter);
 }
 

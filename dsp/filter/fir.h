@@ -12,6 +12,8 @@ enum class FirPath { Direct, Fast };
 // Which path dspd_fir takes for L taps on a block of N samples: the fast
 // convolution for real filters above 45 taps (real input) or 35 taps
 // (complex input) when the block is at least L - 1 long; direct otherwise.
+// (dspd_fir also convolves directly a block or filter holding a NaN or an
+// infinity, which the transform would spread over the whole block.)
 FirPath fir_path(int32_t taps, int32_t n, int32_t input_complex, int32_t filter_complex);
 
 // Transform length of the fast path: with k the smallest integer such that

@@ -322,6 +322,89 @@ CVec full_filter(const CVec &c, bool odd, bool anti) {
     return f;
 }
 
+// A non-finite sample (NaN, +-inf) reaches only the L outputs whose taps
+// cover it, on every path, as in the direct sum: the transform of the fast
+// path must not spread it over the whole block.
+struct NonFiniteCase {
+    const char *name;
+    int taps;       // half filter length when sfir is set
+    int n;
+    bool complex_in;
+    int at;         // index of the non-finite sample
+    bool imag;      // it is the imaginary part
+    double value;
+    int block;      // 0: one call without history
+    bool sfir;      // dspd_sfir, odd and symmetric
+};
+
+std::ostream &operator<<(std::ostream &os, const NonFiniteCase &c) { return os << c.name; }
+
+class FirNonFinite : public ::testing::TestWithParam<NonFiniteCase> {};
+
+TEST_P(FirNonFinite, StaysWithinTheTapsThatCoverIt) {
+    const NonFiniteCase c = GetParam();
+    CVec x = random_signal(c.n, c.complex_in, 30);
+    x[c.at] = c.imag ? cd(x[c.at].real(), c.value) : cd(c.value, x[c.at].imag());
+    const CVec h = random_signal(c.taps, false, 31);
+    std::vector<double> f;
+    for (const auto &v : h) f.push_back(v.real());
+    if (c.sfir)
+        for (int i = c.taps - 2; i >= 0; --i) f.push_back(h[i].real());
+    const int l = static_cast<int>(f.size());
+    // Each part on its own, taps in order (real taps never mix the parts).
+    std::vector<double> want_re(c.n, 0.0), want_im(c.n, 0.0);
+    for (int n = 0; n < c.n; ++n) {
+        for (int j = 0; j < l && j <= n; ++j) {
+            want_re[n] += f[j] * x[n - j].real();
+            want_im[n] += f[j] * x[n - j].imag();
+        }
+    }
+    vt::Vec filt, hist, out;
+    load(filt, c.sfir ? h : CVec(f.begin(), f.end()), false);
+    CVec got;
+    const int block = c.block > 0 ? c.block : c.n;
+    for (int at = 0; at < c.n; at += block) {
+        vt::Vec part;
+        load(part, CVec(x.begin() + at, x.begin() + std::min(c.n, at + block)), c.complex_in);
+        dsp_vec *hp = c.block > 0 ? static_cast<dsp_vec *>(hist) : nullptr;
+        ASSERT_EQ(c.sfir ? dspd_sfir(part, out, filt, 1, 0, hp) : dspd_fir(part, out, filt, hp), 0);
+        for (const auto &v : vt::cplx_of(out)) got.push_back(v);
+    }
+    ASSERT_EQ(static_cast<int>(got.size()), c.n);
+    auto check = [](double g, double w, int n) {
+        if (std::isnan(w))
+            EXPECT_TRUE(std::isnan(g)) << "output " << n;
+        else if (std::isinf(w))
+            EXPECT_EQ(g, w) << "output " << n;
+        else
+            ASSERT_NEAR(g, w, 1e-12 * 8.0) << "output " << n;
+    };
+    int finite = 0;
+    for (int n = 0; n < c.n; ++n) {
+        check(got[n].real(), want_re[n], n);
+        if (c.complex_in) check(got[n].imag(), want_im[n], n);
+        finite += std::isfinite(got[n].real()) && std::isfinite(got[n].imag());
+    }
+    EXPECT_EQ(finite, c.n - std::min(l, c.n - c.at));
+}
+
+const double kNan = std::nan("");
+const double kInf = HUGE_VAL;
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FirNonFinite,
+    ::testing::Values(NonFiniteCase{"fast_real_nan", 64, 300, false, 100, false, kNan, 0, false},
+                      NonFiniteCase{"fast_real_inf_first", 64, 300, false, 0, false, kInf, 0, false},
+                      NonFiniteCase{"fast_real_minus_inf_last", 64, 300, false, 299, false, -kInf, 0, false},
+                      NonFiniteCase{"fast_real_whole_convolution", 200, 300, false, 150, false, kNan, 0, false},
+                      NonFiniteCase{"fast_cplx_nan_imag", 64, 300, true, 150, true, kNan, 0, false},
+                      NonFiniteCase{"fast_cplx_inf_real", 40, 300, true, 10, false, kInf, 0, false},
+                      NonFiniteCase{"direct_real_nan", 20, 300, false, 100, false, kNan, 0, false},
+                      NonFiniteCase{"fast_blocks_nan_in_history", 64, 300, false, 120, false, kNan, 150, false},
+                      NonFiniteCase{"fast_cplx_blocks_inf", 64, 300, true, 149, true, -kInf, 100, false},
+                      NonFiniteCase{"sfir_expanded_nan", 40, 300, false, 200, false, kNan, 0, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(Sfir, ShortHalfFiltersExpandAsDocumented) {
     struct Form {
         int odd, anti;
