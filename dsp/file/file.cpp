@@ -230,6 +230,8 @@ struct TextState {
     int64_t declared = -1;  // declared point count, -1 for none
     int32_t cplx = 0;
     int64_t values = 0;
+    bool keyed = false;  // a key was applied: a vector, even without values
+    bool complete() const { return declared >= 0 && values >= declared * (cplx ? 2 : 1); }
 };
 
 // Applies a '#' line's key, if any.  false for a declared count beyond the
@@ -243,16 +245,23 @@ bool apply_keys(const char *line, const char *end, dsp_vec *v, TextState &st) {
         if (dsp::file::scan_integer(s, n, too_big)) {
             if (n > INT32_MAX) return false;
             st.declared = n < 0 ? 0 : n;
+            st.keyed = true;
         }
     } else if ((p = after_key(line, end, kKeyComplex))) {
         LineSrc s{p, end};
-        if (dsp::file::scan_integer(s, n, too_big)) st.cplx = n != 0 ? 1 : 0;
+        if (dsp::file::scan_integer(s, n, too_big)) {
+            st.cplx = n != 0 ? 1 : 0;
+            st.keyed = true;
+        }
     } else if ((p = after_key(line, end, kKeyDelta))) {
         LineSrc s{p, end};
         while (s.p < s.end && is_space(static_cast<unsigned char>(*s.p))) ++s.p;
         double d;
         bool negative;
-        if (dsp::file::scan_double(s, d, negative)) v->delta = d;
+        if (dsp::file::scan_double(s, d, negative)) {
+            v->delta = d;
+            st.keyed = true;
+        }
     }
     return true;
 }
@@ -327,8 +336,8 @@ int32_t read_text(dsp_vec *v, StreamSrc &in) {
             continue;
         }
         // The rest of the stream belongs to the next read once the declared
-        // count is complete.
-        if (st.declared >= 0 && st.values >= st.declared * (st.cplx ? 2 : 1)) {
+        // count is complete (a count of 0, or one declared after the values).
+        if (st.complete()) {
             in.unget(c);
             break;
         }
@@ -339,6 +348,16 @@ int32_t read_text(dsp_vec *v, StreamSrc &in) {
             return -1;
         }
         v->data[st.values++] = x;
+        // Done as soon as the last declared value is in: the key lines after
+        // it are the next vector's.  (A '#' still held after "1." is read
+        // here first: it cannot go back to the stream.)
+        if (st.complete() && in.held == EOF) break;
+    }
+    // Only comments up to the end (say after the last vector of a file):
+    // nothing is left to read.
+    if (!st.keyed && st.values == 0) {
+        settle(v, 0, 0);
+        return 0;
     }
     // A complex vector with an odd number of values gets an imaginary 0.
     if (st.cplx && st.values % 2 != 0) {

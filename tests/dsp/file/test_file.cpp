@@ -434,6 +434,50 @@ TEST(FileText, DeclaredCountLeavesTheRestForTheNextRead) {
 }
 
 // Out-of-range decimals read as the magnitude of the whole number says, not
+
+// Once the declared count is complete the vector is done: key lines that
+// follow (a next vector written without its banner) are that vector's, not
+// applied to the finished one.  Comment lines and white space after the last
+// value are no vector of their own.
+TEST(FileText, KeysAfterACompleteCountBelongToTheNextVector) {
+    struct Case {
+        const char *name, *text;
+        std::vector<double> first, second;
+        int32_t first_cplx, second_cplx;
+        double first_delta, second_delta;
+    };
+    const Case cases[] = {
+        {"complex_and_count", "#DSP points = 2\n1 2\n#DSP complex = 1\n#DSP points = 1\n5 6\n", {1, 2}, {5, 6}, 0, 1,
+         1.0, 1.0},
+        {"delta", "#DSP points = 2\n#DSP delta = 0.5\n1 2\n#DSP delta = 7\n3 4\n", {1, 2}, {3, 4}, 0, 0, 0.5, 7.0},
+        {"complex_count", "#DSP complex = 1\n#DSP points = 1\n1 2\n#DSP points = 3\n4 5 6\n", {1, 2}, {4, 5, 6}, 1, 0,
+         1.0, 1.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader r(c.text);
+        Vec v;
+        ASSERT_EQ(r.read(v), 1);
+        EXPECT_EQ(v->complex, c.first_cplx);
+        EXPECT_EQ(v->delta, c.first_delta);
+        EXPECT_EQ(std::vector<double>(v->data, v->data + v->points * (v->complex ? 2 : 1)), c.first);
+        ASSERT_EQ(r.read(v), 1);
+        EXPECT_EQ(v->complex, c.second_cplx);
+        EXPECT_EQ(v->delta, c.second_delta);
+        EXPECT_EQ(std::vector<double>(v->data, v->data + v->points * (v->complex ? 2 : 1)), c.second);
+        EXPECT_EQ(r.read(v), 0);
+    }
+    for (const char *tail : {"", "\n\n", "# end\n", "# end", "\n# one\n  # two\n\n"}) {
+        SCOPED_TRACE(tail);
+        Reader r(std::string("#DSP points = 2\n1\n2\n") + tail);
+        Vec v;
+        ASSERT_EQ(r.read(v), 1);
+        EXPECT_EQ(vt::real_of(v), (std::vector<double>{1, 2}));
+        EXPECT_EQ(r.read(v), 0);
+        EXPECT_EQ(v->points, 0);
+    }
+}
+
 // the sign of its exponent alone.
 TEST(FileText, OutOfRangeNumbersByTheirMagnitude) {
     const std::string zeros(330, '0');
