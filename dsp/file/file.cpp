@@ -353,6 +353,10 @@ int32_t read_text(dsp_vec *v, StreamSrc &in) {
         // here first: it cannot go back to the stream.)
         if (st.complete() && in.held == EOF) break;
     }
+    if (std::ferror(in.f)) {
+        settle(v, st.values, st.cplx);
+        return -1;
+    }
     // Only comments up to the end (say after the last vector of a file):
     // nothing is left to read.
     if (!st.keyed && st.values == 0) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -526,6 +529,50 @@ TEST(FileText, LongTextGrowsInSteps) {
     ASSERT_EQ(r.read(v), 1);
     ASSERT_EQ(v->points, 5000);
     EXPECT_EQ(v->data[4999], 4999.0);
+}
+
+// A stream that yields the given bytes and then fails with a read error.
+struct FailingStream {
+    std::string bytes;
+    size_t at = 0;
+    FILE *f;
+    explicit FailingStream(std::string b) : bytes(std::move(b)) {
+        cookie_io_functions_t io{};
+        io.read = [](void *c, char *buf, size_t size) -> ssize_t {
+            auto *s = static_cast<FailingStream *>(c);
+            if (s->at >= s->bytes.size()) {
+                errno = EIO;
+                return -1;
+            }
+            const size_t n = std::min(size, s->bytes.size() - s->at);
+            std::memcpy(buf, s->bytes.data() + s->at, n);
+            s->at += n;
+            return static_cast<ssize_t>(n);
+        };
+        f = fopencookie(this, "r", io);
+    }
+    ~FailingStream() { std::fclose(f); }
+};
+
+// A read error in the middle of a vector fails the read, in either form,
+// instead of passing for the end of the file.
+TEST(FileStreams, ReadErrorIsAFailure) {
+    Vec a, v;
+    vt::set_real(a, {1, 2, 3}, 0.5);
+    const std::string text = written(a, 1), binary = written(a, 0);
+    const std::string cases[] = {"1\n2\n3", "1 2\n# note", "#DSP complex = 1\n1 2 3", text.substr(0, text.size() - 2),
+                                 binary.substr(0, 30)};
+    for (const std::string &c : cases) {
+        SCOPED_TRACE(c);
+        FailingStream s(c);
+        ASSERT_NE(s.f, nullptr);
+        EXPECT_EQ(dspf_fread(v, s.f), -1);
+    }
+    // Complete vectors before the error read as they are.
+    FailingStream s(text);
+    ASSERT_EQ(dspf_fread(v, s.f), 1);
+    EXPECT_EQ(vt::real_of(v), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(dspf_fread(v, s.f), -1);
 }
 
 TEST(FileStreams, OpenCloseAndNullArguments) {
