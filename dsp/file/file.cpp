@@ -310,8 +310,9 @@ bool read_value(StreamSrc &in, double &out) {
         if (v > 0xFFFFFFFFu) v = 0xFFFFFFFFu;
     }
     if (digits == 0) return false;
-    const int64_t s = static_cast<int32_t>(static_cast<uint32_t>(v));
-    out = static_cast<double>(negative ? -s : s);
+    // Negated in 32 bits too: -0x80000000 is INT32_MIN, not 2^31.
+    const uint32_t u = static_cast<uint32_t>(v);
+    out = static_cast<double>(static_cast<int32_t>(negative ? 0u - u : u));
     return true;
 }
 

@@ -481,6 +481,14 @@ TEST(FileText, KeysAfterACompleteCountBelongToTheNextVector) {
     }
 }
 
+// The hexadecimal integer form is a signed 32-bit value also when negated:
+// -0x80000000 is the most negative one, -0xffffffff wraps to 1.
+TEST(FileText, NegatedHexadecimalStaysA32BitValue) {
+    Reader r("-0x80000000 -0x7fffffff -0xffffffff 0x80000000 -0x0\n");
+    Vec v;
+    ASSERT_EQ(r.read(v), 1);
+    EXPECT_EQ(vt::real_of(v), (std::vector<double>{-2147483648.0, -2147483647.0, 1.0, -2147483648.0, 0.0}));
+}
 // the sign of its exponent alone.
 TEST(FileText, OutOfRangeNumbersByTheirMagnitude) {
     const std::string zeros(330, '0');
