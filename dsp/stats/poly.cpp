@@ -564,7 +564,13 @@ DSP_API int32_t dspi_proots(dsp_vec *poly) {
     z.points = m;
     z.complex = 1;
     int32_t rc = dsp_copy_at_most(&c, poly, n);
-    if (rc == 0) rc = dspi_scale(&c, 1.0 / poly->data[m]);  // monic
+    // Monic.  A subnormal leading coefficient has no finite reciprocal: the
+    // copy is first scaled exactly by a power of two that makes it normal.
+    if (rc == 0 && !std::isfinite(1.0 / poly->data[m])) {
+        const int up = -std::ilogb(poly->data[m]);
+        for (int32_t k = 0; k <= m; ++k) c.data[k] = std::ldexp(c.data[k], up);
+    }
+    if (rc == 0) rc = dspi_scale(&c, 1.0 / c.data[m]);
     if (rc == 0) rc = dsp_alloc(&z);
     // Roots all far below 1 (the largest below 2^-64, or its m-th power below
     // 2^-256) would take the searches into the underflow guards: those are

@@ -261,7 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AllCase{"badly_scaled", {1e-3, 1, 1e3, -2e3}, 1e-200, 1e-9},
                       AllCase{"large_lead", {0.1, -0.2, 7, {2, 5}, {2, -5}}, 1e150, 1e-12},
                       AllCase{"unit_circle", unit_roots(12), 3.0, 1e-10}, AllCase{"zero_roots", {0, 0, 1}, 1.0, 1e-12},
-                      AllCase{"linear", {-7}, 2.0, 1e-15}),
+                      AllCase{"linear", {-7}, 2.0, 1e-15},
+                      // 1/lead overflows: the monic polynomial is still found.
+                      AllCase{"subnormal_lead", {1, -2, 3}, 1e-310, 1e-9},
+                      AllCase{"subnormal_lead_complex", {{0.5, 1}, {0.5, -1}, -4}, 3e-315, 1e-6}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Roots all far below or far above 1 are found to their own precision, not
