@@ -207,7 +207,13 @@ void regression(const dsp_vec *in, double (&o)[20]) {
     const double c = s[3] / n - m1x * m1y;
     const double ex2 = mx * mx + vx, ey2 = my * my + vy;
     double r = 0.0;
-    if (vx != 0.0 && vy != 0.0) r = std::fmin(1.0, std::fmax(-1.0, c / std::sqrt(vx * vy)));
+    if (vx != 0.0 && vy != 0.0) {
+        // sqrt(vx vy); apart where the product leaves the normal range
+        // (tiny or huge data) while each variance is still a plain number.
+        const double vv = vx * vy;
+        const double den = std::isnormal(vv) ? std::sqrt(vv) : std::sqrt(vx) * std::sqrt(vy);
+        r = std::fmin(1.0, std::fmax(-1.0, c / den));
+    }
     const double f = n > 2 ? static_cast<double>(n) / (n - 2) : 0.0;
     const double unexplained = 1.0 - r * r;
     // One direction of the fit: slope, intercept and their error terms into

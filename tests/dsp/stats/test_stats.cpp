@@ -381,6 +381,34 @@ TEST(Regression, MatchesClosedFormLeastSquares) {
     for (int k = 0; k < 20; ++k) EXPECT_NEAR(out->data[k], ref2[k], 1e-10 * (1 + std::fabs(ref2[k]))) << "output " << k;
 }
 
+// The correlation does not depend on the data's scale, also where the
+// product of the two variances underflows or overflows (each variance itself
+// is still an ordinary number).
+TEST(Regression, CorrelationOfTinyAndHugeData) {
+    std::mt19937_64 g(5);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<double> x, y;
+    for (int i = 0; i < 40; ++i) {
+        x.push_back(0.5 * i + noise(g));
+        y.push_back(0.3 * x.back() + 2.0 * noise(g));
+    }
+    const auto ref = reference_fit(x, y);
+    ASSERT_GT(std::fabs(ref[19]), 0.2);
+    ASSERT_LT(std::fabs(ref[19]), 0.9);
+    for (double scale : {1e-140, 1e-100, 1.0, 1e80, 1e90}) {
+        SCOPED_TRACE(scale);
+        std::vector<std::complex<double>> pairs;
+        for (size_t i = 0; i < x.size(); ++i) pairs.emplace_back(x[i] * scale, y[i] * scale);
+        Vec in, out;
+        vt::set_cplx(in, pairs);
+        ASSERT_EQ(dsps_lin_regres2(in, out), 0);
+        EXPECT_NEAR(out->data[19], ref[19], 1e-12);
+        EXPECT_NEAR(out->data[0], ref[0], 1e-12);
+        EXPECT_NEAR(out->data[2] / (scale * scale), ref[2], 1e-10 * ref[2]);
+        EXPECT_NEAR(out->data[9] / (scale * scale), ref[9], 1e-10 * ref[9]);
+    }
+}
+
 TEST(Regression, DocumentedCases) {
     Vec in, out;
     vt::set_cplx(in, {{0, 1}, {1, 3}, {2, 5}});
