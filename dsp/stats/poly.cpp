@@ -564,9 +564,9 @@ DSP_API int32_t dspi_proots(dsp_vec *poly) {
     z.points = m;
     z.complex = 1;
     int32_t rc = dsp_copy_at_most(&c, poly, n);
-    // Monic.  A subnormal leading coefficient has no finite reciprocal: the
-    // copy is first scaled exactly by a power of two that makes it normal.
-    if (rc == 0 && !std::isfinite(1.0 / poly->data[m])) {
+    // Monic.  A subnormal leading coefficient may have no finite reciprocal:
+    // the copy is first scaled exactly by a power of two that makes it normal.
+    if (rc == 0 && std::fpclassify(poly->data[m]) == FP_SUBNORMAL) {
         const int up = -std::ilogb(poly->data[m]);
         for (int32_t k = 0; k <= m; ++k) c.data[k] = std::ldexp(c.data[k], up);
     }

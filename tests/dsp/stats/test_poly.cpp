@@ -312,6 +312,20 @@ TEST(AllRoots, DocumentedCaseAndFailures) {
     EXPECT_EQ(dspi_proots(v), -1);
     vt::set_cplx(v, {{1, 0}, {1, 0}});
     EXPECT_EQ(dspi_proots(v), -1);
+
+    // Coefficients that are not numbers: -1 and the record left as it was.
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        for (int at : {0, 2}) {
+            std::vector<double> c = {2, -3, 1};
+            c[at] = bad;
+            vt::set_real(v, c);
+            EXPECT_EQ(dspi_proots(v), -1) << bad << " at " << at;
+            const auto back = vt::real_of(v);
+            ASSERT_EQ(back.size(), 3u);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(back[k] == c[k] || (std::isnan(back[k]) && std::isnan(c[k]))) << k;
+        }
+    }
 }
 
 TEST(RootsToCoefficients, ProductOfLinearFactors) {
