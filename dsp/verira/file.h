@@ -44,12 +44,14 @@ DSP_API FILE *dspf_fopen(const char *name, const char *mode);
 DSP_API int32_t dspf_fclose(FILE *f);
 /* Reads the next vector into v (binary or text, told by its first byte
  * after white space).  Returns 1 when a vector was read, 0 at the end of
- * the stream (v has 0 points), -1 on a format or read error, an allocation
+ * the stream (nothing but white space and comment lines left; v has 0
+ * points), -1 on a format or read error, an allocation
  * failure or a count beyond the signed 32-bit range.  After -1, v holds the
  * complete samples read so far and its storage stays owned by it.  Storage
  * grows with the values that actually arrive, whatever a header declares.
- * A text vector ends at its declared count, at the banner of the next
- * vector, or at the end of the stream. */
+ * A text vector ends with its last declared value (key lines after it
+ * belong to the next vector), at the banner of the next vector, or at the
+ * end of the stream. */
 DSP_API int32_t dspf_fread(dsp_vec *v, FILE *f);
 /* Writes v.  options & 0xFF: 0 binary, 1 text, 2 display (else -1);
  * 0x100 omits the header (binary header, text lines 1-5, or the bracket);
