@@ -208,7 +208,10 @@ DSP_API int32_t dspi_fft(dsp_vec *v, int32_t direction) {
         if (dspi_rtoc(v) < 0) return -1;
         dsp::bfly2(v->data);
     } else if (n >= 4) {
-        // Tables first, so that a failure leaves the record as it was.
+        // The complex size and the tables first, so that a failure leaves
+        // the record as it was (and no tables are built for a record that
+        // cannot widen).
+        if (dsp::need_of(n, 1) < 0) return -1;
         const std::size_t un = static_cast<std::size_t>(n);
         const double *tw = dsp::twiddle_table(un);
         const int32_t *sw = nullptr, *fx = nullptr;

@@ -42,11 +42,11 @@ void real_dit(const dsp::FftKernels &k, double *x, std::size_t L, const double *
 // The values and every operation on them are those of running the stages
 // on the real parts of the widened record; only the layout differs.
 int32_t real_kernel(dsp_vec *v, std::size_t n) {
+    if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
     const double *tw = dsp::twiddle_table(n);
     const int32_t *sw = nullptr, *fx = nullptr;
     const int m = dsp::log2_exact(n);
     if (!tw || !dsp::bitrev_tables(m, &sw, &fx)) return -1;
-    if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
     const dsp::FftKernels &k = dsp::active_fft_kernels();
     dsp::bitrev_permute_scale(v->data, 1, m, sw, fx, 1.0 / static_cast<double>(n));
     real_dit(k, v->data, n, tw, n);
