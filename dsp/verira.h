@@ -25,7 +25,7 @@
 #include "verira/elementwise.h"
 #include "verira/utility.h"
 #include "verira/transform.h"
-#include "verira/spectrum.h"
+#include "verira/pipeline.h"
 #include "verira/window.h"
 #include "verira/filter.h"
 #include "verira/resample.h"

@@ -54,10 +54,10 @@ int main() {
 
     // A calibrated spectrum: a 1 kHz tone of amplitude 0.5 sampled at 8 kHz,
     // plus a little noise, through the Hann-windowed real FFT pipeline.
-    dsp_vec tone, noise, spec, stat;
+    dsp_vec tone, noise, bins, stat;
     dsp_init(&tone);
     dsp_init(&noise);
-    dsp_init(&spec);
+    dsp_init(&bins);
     dsp_init(&stat);
     tone.points = 1024;
     tone.delta = 1.0 / 8000.0;
@@ -70,15 +70,15 @@ int main() {
     dspb_add(&tone, &noise, &tone);
     dsps_rms(&tone, &stat);
     std::printf("tone: %d samples at %g Hz, rms %.4f\n", tone.points, 1.0 / tone.delta, stat.data[0]);
-    if (dsph_fft(&tone, &spec, 0, 1.0, DSP_WINDOW_HANN, 0) == 0) {
+    if (dsph_fft(&tone, &bins, 0, 1.0, DSP_WINDOW_HANN, 0) == 0) {
         int peak = 0;
-        for (int i = 1; i < spec.points; ++i)
-            if (std::hypot(spec.data[2 * i], spec.data[2 * i + 1]) >
-                std::hypot(spec.data[2 * peak], spec.data[2 * peak + 1]))
+        for (int i = 1; i < bins.points; ++i)
+            if (std::hypot(bins.data[2 * i], bins.data[2 * i + 1]) >
+                std::hypot(bins.data[2 * peak], bins.data[2 * peak + 1]))
                 peak = i;
-        const double level = std::hypot(spec.data[2 * peak], spec.data[2 * peak + 1]);
-        std::printf("spectrum: %d bins of %g Hz; peak at %g Hz, amplitude %.4f (%.2f dBV)\n", spec.points,
-                    spec.delta, peak * spec.delta, level, 20.0 * std::log10(level));
+        const double level = std::hypot(bins.data[2 * peak], bins.data[2 * peak + 1]);
+        std::printf("spectrum: %d bins of %g Hz; peak at %g Hz, amplitude %.4f (%.2f dBV)\n", bins.points,
+                    bins.delta, peak * bins.delta, level, 20.0 * std::log10(level));
     }
     double enbw = 0.0;
     if (dsp_window_enbw(&enbw, DSP_WINDOW_HANN, 1024) == 0)
@@ -89,7 +89,7 @@ int main() {
     dsp_destroy(&c);
     dsp_destroy(&tone);
     dsp_destroy(&noise);
-    dsp_destroy(&spec);
+    dsp_destroy(&bins);
     dsp_destroy(&stat);
     dsp_free_internal();
     return 0;

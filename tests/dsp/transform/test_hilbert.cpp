@@ -44,20 +44,20 @@ INSTANTIATE_TEST_SUITE_P(Lengths, HilbertTone, ::testing::Values(8, 12, 13, 64, 
 TEST(Hilbert, RandomDataMatchesTheBinMultipliers) {
     for (int n = 1; n <= 40; ++n) {
         const auto x = tref::random_cplx(n, 600 + n);
-        auto spec = tref::naive_dft(x, false), spec_a = spec;
+        auto bins = tref::naive_dft(x, false), bins_a = bins;
         for (int k = 0; k < n; ++k) {
             const bool pos = k > 0 && 2 * k < n, neg = 2 * k > n;
-            spec[k] *= pos ? cd(0, -1) : neg ? cd(0, 1) : cd(0, 0);
-            spec_a[k] *= pos ? 2.0 : neg ? 0.0 : 1.0;
+            bins[k] *= pos ? cd(0, -1) : neg ? cd(0, 1) : cd(0, 0);
+            bins_a[k] *= pos ? 2.0 : neg ? 0.0 : 1.0;
         }
         vt::Vec v;
         vt::set_cplx(v, x, 0.25);
         ASSERT_EQ(dspi_hilbert(v), 0);
-        EXPECT_LT(tref::rel_err(vt::cplx_of(v), tref::naive_dft(spec, true)), 1e-13) << n;
+        EXPECT_LT(tref::rel_err(vt::cplx_of(v), tref::naive_dft(bins, true)), 1e-13) << n;
         EXPECT_EQ(v->delta, 0.25);
         vt::set_cplx(v, x, 0.25);
         ASSERT_EQ(dspi_analytic(v), 0);
-        EXPECT_LT(tref::rel_err(vt::cplx_of(v), tref::naive_dft(spec_a, true)), 1e-13) << n;
+        EXPECT_LT(tref::rel_err(vt::cplx_of(v), tref::naive_dft(bins_a, true)), 1e-13) << n;
         // Real input: Hilbert stays real, analytic is x + j Hilbert(x).
         std::vector<double> r(n);
         for (int i = 0; i < n; ++i) r[i] = x[i].real();

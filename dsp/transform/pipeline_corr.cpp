@@ -1,6 +1,6 @@
 // Correlation of a signal with a template through power-of-two FFTs.
 #include "dsp/core/internal.h"
-#include "dsp/transform/spectrum_internal.h"
+#include "dsp/transform/pipeline_internal.h"
 
 namespace {
 

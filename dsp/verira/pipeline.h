@@ -1,7 +1,7 @@
 /* verira: spectrum pipelines, averaging, correlation and raw-array FFT
  * wrappers. */
-#ifndef VERIRA_SPECTRUM_H
-#define VERIRA_SPECTRUM_H
+#ifndef VERIRA_PIPELINE_H
+#define VERIRA_PIPELINE_H
 
 #include "base.h"
 

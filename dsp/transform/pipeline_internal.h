@@ -1,6 +1,6 @@
 // Pieces shared by the spectrum pipelines and the correlation.
-#ifndef DSP_TRANSFORM_SPECTRUM_INTERNAL_H
-#define DSP_TRANSFORM_SPECTRUM_INTERNAL_H
+#ifndef DSP_TRANSFORM_PIPELINE_INTERNAL_H
+#define DSP_TRANSFORM_PIPELINE_INTERNAL_H
 
 #include <cstdint>
 

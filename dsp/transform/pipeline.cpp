@@ -1,7 +1,7 @@
 // Calibrated spectrum pipelines: window, amplitude scaling, zero padding,
 // transform and centring, and the inverse of that chain.
 #include "dsp/core/internal.h"
-#include "dsp/transform/spectrum_internal.h"
+#include "dsp/transform/pipeline_internal.h"
 #include "dsp/window/catalogue.h"
 
 namespace {

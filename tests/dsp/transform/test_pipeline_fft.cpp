@@ -63,15 +63,15 @@ std::vector<cd> random_input(dsp_vec *v, int32_t n, bool complex_input, uint32_t
 }
 
 TEST(SpectrumFft, UnitCosineReadsOneAndInverseRestores) {
-    vt::Vec src, spec, back;
+    vt::Vec src, bins, back;
     const std::vector<double> x = cosine(1024, 100.0 / 1024.0);
     vt::set_real(src, x, 0.001);
-    ASSERT_EQ(dsph_fft(src, spec, 0, 1.0, DSP_WINDOW_UNIFORM, 0), 0);
-    ASSERT_EQ(spec->points, 513);
-    ASSERT_EQ(spec->complex, 1);
-    EXPECT_DOUBLE_EQ(spec->delta, 0.9765625);
-    EXPECT_NEAR(std::abs(vt::cplx_of(spec)[100]), 1.0, 1e-12);
-    ASSERT_EQ(dsph_fft(spec, back, 0, 1.0, DSP_WINDOW_UNIFORM, 0x01), 0);
+    ASSERT_EQ(dsph_fft(src, bins, 0, 1.0, DSP_WINDOW_UNIFORM, 0), 0);
+    ASSERT_EQ(bins->points, 513);
+    ASSERT_EQ(bins->complex, 1);
+    EXPECT_DOUBLE_EQ(bins->delta, 0.9765625);
+    EXPECT_NEAR(std::abs(vt::cplx_of(bins)[100]), 1.0, 1e-12);
+    ASSERT_EQ(dsph_fft(bins, back, 0, 1.0, DSP_WINDOW_UNIFORM, 0x01), 0);
     ASSERT_EQ(back->points, 1024);
     EXPECT_EQ(back->complex, 0);
     EXPECT_NEAR(back->delta, 0.001, 1e-18);
@@ -79,12 +79,12 @@ TEST(SpectrumFft, UnitCosineReadsOneAndInverseRestores) {
 }
 
 TEST(SpectrumFft, HannOnAPaddedRecordStaysCalibrated) {
-    vt::Vec src, spec;
+    vt::Vec src, bins;
     vt::set_real(src, cosine(1000, 100.0 / 1024.0), 0.001);
-    ASSERT_EQ(dsph_fft(src, spec, 0, 1.0, DSP_WINDOW_HANN, 0), 0);
-    ASSERT_EQ(spec->points, 513);
+    ASSERT_EQ(dsph_fft(src, bins, 0, 1.0, DSP_WINDOW_HANN, 0), 0);
+    ASSERT_EQ(bins->points, 513);
     double peak = 0.0;
-    for (const cd &z : vt::cplx_of(spec)) peak = std::fmax(peak, std::abs(z));
+    for (const cd &z : vt::cplx_of(bins)) peak = std::fmax(peak, std::abs(z));
     EXPECT_NEAR(peak, 1.0, 2e-8);
 }
 
@@ -110,17 +110,17 @@ TEST_P(CalibratedKind, UnitCosineReadsTheCoherentGain) {
     static const double flat_a0[] = {0.9994484, 0.9996403, 0.999760855, 0.999820406, 0.99974762, 0.999813874};
     const double gain = kind >= 8 && kind <= 13 ? flat_a0[kind - 8] : 1.0;
     for (int32_t n : {512, 480}) {
-        vt::Vec src, spec;
+        vt::Vec src, bins;
         vt::set_real(src, cosine(n, 64.0 / n));
         if (n == 512) {
-            ASSERT_EQ(dsph_fft(src, spec, 0, 1.0, kind, 0), 0);
+            ASSERT_EQ(dsph_fft(src, bins, 0, 1.0, kind, 0), 0);
         } else {
-            ASSERT_EQ(dsph_dft(src, spec, kind, 0), 0);
+            ASSERT_EQ(dsph_dft(src, bins, kind, 0), 0);
         }
-        ASSERT_EQ(spec->points, n / 2 + 1);
+        ASSERT_EQ(bins->points, n / 2 + 1);
         const double tol = image_leakage(kind, n, 64) + 1e-12;
         EXPECT_LT(tol, 1e-4);
-        EXPECT_NEAR(std::abs(vt::cplx_of(spec)[64]), gain, tol) << "kind " << kind << " N " << n;
+        EXPECT_NEAR(std::abs(vt::cplx_of(bins)[64]), gain, tol) << "kind " << kind << " N " << n;
     }
 }
 
@@ -142,9 +142,9 @@ class PipelineShape : public ::testing::TestWithParam<Shape> {};
 // dsph_fft against the defining sum of its spectrum.
 TEST_P(PipelineShape, MatchesTheDefiningSum) {
     const Shape &s = GetParam();
-    vt::Vec src, spec;
+    vt::Vec src, bins;
     std::vector<cd> x = random_input(src, s.points, s.complex_input, 7, 0.5);
-    ASSERT_EQ(dsph_fft(src, spec, s.m, s.f, s.kind, s.options), 0);
+    ASSERT_EQ(dsph_fft(src, bins, s.m, s.f, s.kind, s.options), 0);
 
     const bool whole = (s.options & 0x94) != 0;
     const int32_t m = whole || s.m <= 0 ? s.points : s.m;
@@ -166,9 +166,9 @@ TEST_P(PipelineShape, MatchesTheDefiningSum) {
         natural.insert(natural.end(), want.begin(), want.begin() + p / 2);
         want = natural;
     }
-    const std::vector<cd> got = vt::cplx_of(spec);
+    const std::vector<cd> got = vt::cplx_of(bins);
     EXPECT_LT(tref::rel_err(got, want), 1e-13);
-    EXPECT_DOUBLE_EQ(spec->delta, 1.0 / (p * 0.5));
+    EXPECT_DOUBLE_EQ(bins->delta, 1.0 / (p * 0.5));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,10 +218,10 @@ int32_t inverse_options(const Trip &t) {
 
 TEST_P(RoundTrip, DsphFft) {
     const Trip &t = GetParam();
-    vt::Vec src, spec, back;
+    vt::Vec src, bins, back;
     const std::vector<cd> x = random_input(src, t.points, t.complex_input, 11, 0.25);
-    ASSERT_EQ(dsph_fft(src, spec, 0, 1.0, t.kind, t.options), 0);
-    ASSERT_EQ(dsph_fft(spec, back, 0, t.inverse_f, t.kind, inverse_options(t)), 0);
+    ASSERT_EQ(dsph_fft(src, bins, 0, 1.0, t.kind, t.options), 0);
+    ASSERT_EQ(dsph_fft(bins, back, 0, t.inverse_f, t.kind, inverse_options(t)), 0);
     check_restored(back, x, t.complex_input);
 }
 
@@ -273,9 +273,9 @@ INSTANTIATE_TEST_SUITE_P(Spectrum, RoundTrip, ::testing::ValuesIn(trips()),
 TEST(SpectrumFft, DftAgainstTheDefiningSum) {
     for (int32_t opts : {0x00, 0x02, 0x04}) {
         const std::vector<double> r = tref::random_real(15, 3);
-        vt::Vec src, spec;
+        vt::Vec src, bins;
         vt::set_real(src, r, 2.0);
-        ASSERT_EQ(dsph_dft(src, spec, DSP_WINDOW_BLACKMAN, opts), 0);
+        ASSERT_EQ(dsph_dft(src, bins, DSP_WINDOW_BLACKMAN, opts), 0);
         const std::vector<double> w = window_natural(DSP_WINDOW_BLACKMAN, 15, 15.0);
         const double g = opts == 0x04 ? 1.0 : opts == 0x02 ? 1.0 / 15 : 2.0 / 15;
         // N = 15: single-sided bins 0 .. 7, two-sided bins -7 .. 7.
@@ -289,8 +289,8 @@ TEST(SpectrumFft, DftAgainstTheDefiningSum) {
             }
             want.push_back(g * acc);
         }
-        EXPECT_LT(tref::rel_err(vt::cplx_of(spec), want), 1e-13) << opts;
-        EXPECT_DOUBLE_EQ(spec->delta, 1.0 / 30.0);
+        EXPECT_LT(tref::rel_err(vt::cplx_of(bins), want), 1e-13) << opts;
+        EXPECT_DOUBLE_EQ(bins->delta, 1.0 / 30.0);
     }
 }
 
