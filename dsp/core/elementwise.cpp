@@ -11,6 +11,7 @@
 namespace {
 
 using dsp::Cx;
+using dsp::huge_if_inf;
 using dsp::kHuge;
 
 constexpr double kPi = 3.141592653589793;
@@ -38,9 +39,6 @@ Cx complex_sqrt(Cx z) {
 }
 
 double real_sqrt(double x) { return x < 0.0 ? 0.0 : std::sqrt(x); }
-
-// +-1e+100 in place of a quotient that overflowed.
-double huge_if_inf(double x) { return std::isinf(x) ? std::copysign(kHuge, x) : x; }
 
 // 1/x, 1e+100 for 0; 1/x overflows only for subnormal x.
 double real_recip(double x) { return x == 0.0 ? kHuge : huge_if_inf(1.0 / x); }

@@ -69,8 +69,7 @@ DSP_API int32_t dspi_differ(dsp_vec *v) {
     const int w = dsp::width(v);
     // 1/delta, 1e+100 for 0 and +-1e+100 where the quotient overflows (a
     // subnormal delta).
-    double f = v->delta == 0.0 ? dsp::kHuge : 1.0 / v->delta;
-    if (std::isinf(f)) f = std::copysign(dsp::kHuge, f);
+    const double f = v->delta == 0.0 ? dsp::kHuge : dsp::huge_if_inf(1.0 / v->delta);
     double *x = v->data;
     for (int part = 0; part < w; ++part) {
         double prev = 0.0;

@@ -5,6 +5,8 @@
 
 #include "dsp/core/internal.h"
 
+#include <cmath>
+
 namespace dsp {
 
 struct Cx {
@@ -17,6 +19,9 @@ inline bool beyond_huge(Cx z) { return z.re > kHuge || z.re < -kHuge || z.im > k
 // A component clamped to [-1e+100, 1e+100] (NaN stays NaN).
 inline double clamp_huge(double x) { return x > kHuge ? kHuge : (x < -kHuge ? -kHuge : x); }
 inline Cx clamp_huge(Cx z) { return {clamp_huge(z.re), clamp_huge(z.im)}; }
+
+// +-1e+100 in place of a quotient that overflowed to +-infinity.
+inline double huge_if_inf(double x) { return std::isinf(x) ? std::copysign(kHuge, x) : x; }
 
 // re^2 + im^2, taken as 1e+100 when a component exceeds +-1e+100.
 inline double clamped_magsq(Cx z) { return beyond_huge(z) ? kHuge : z.re * z.re + z.im * z.im; }

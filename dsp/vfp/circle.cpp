@@ -1,18 +1,16 @@
 // Centre of the circle through four points, per index of complex arrays.
 #include "dsp/verira.h"
+#include "dsp/vfp/complex_index.h"
 
 #include <cmath>
-#include <cstddef>
 
 namespace {
+
+using dsp::vfp::cx;
 
 struct Pt {
     double x, y;
 };
-// Complex value i; its offset 2 i is formed in pointer width, as it no
-// longer fits 32 bits from i = 2^30 on.
-double *cx(double *p, int32_t i) { return p + 2 * static_cast<std::ptrdiff_t>(i); }
-const double *cx(const double *p, int32_t i) { return p + 2 * static_cast<std::ptrdiff_t>(i); }
 Pt at(const double *p, int32_t i) { return {cx(p, i)[0], cx(p, i)[1]}; }
 Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
 double dot(Pt a, Pt b) { return a.x * b.x + a.y * b.y; }

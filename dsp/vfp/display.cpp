@@ -1,19 +1,17 @@
 // Axis generation, phase unwrapping and display formatting of complex data.
 #include "dsp/verira.h"
+#include "dsp/vfp/complex_index.h"
 
 #include <cmath>
-#include <cstddef>
 
 namespace {
+
+using dsp::vfp::cx;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kInvTwoPi = 0.15915494309189535;
 constexpr double kDegPerRad = 57.29577951307855;
-
-// Complex value i; its offset 2 i is formed in pointer width, as it no
-// longer fits 32 bits from i = 2^30 on.
-const double *cx(const double *p, int32_t i) { return p + 2 * static_cast<std::ptrdiff_t>(i); }
 
 // Shared by both axes: the two ends exactly, the inner points from value(i).
 template <typename Value>

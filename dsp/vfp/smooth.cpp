@@ -1,19 +1,16 @@
 // Centred moving averages of real, phase and complex data.
 #include "dsp/verira.h"
+#include "dsp/vfp/complex_index.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 namespace {
 
+using dsp::vfp::cx;
+
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-
-// Complex value i; its offset 2 i is formed in pointer width, as it no
-// longer fits 32 bits from i = 2^30 on.
-double *cx(double *p, int32_t i) { return p + 2 * static_cast<std::ptrdiff_t>(i); }
-const double *cx(const double *p, int32_t i) { return p + 2 * static_cast<std::ptrdiff_t>(i); }
 
 // Validates a smoothing call: 1 to go on, otherwise the value to return
 // (0 for an empty range, -1 for a bad one).  A range running past the
