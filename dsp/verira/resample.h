@@ -52,8 +52,11 @@ DSP_API int32_t dspc_rsmp(dsp_vec *table, int32_t kind);
  * hist (may be null: zero history, nothing kept) is sized to S + 2 values of
  * the input's kind (zero-padded, never shortened; delta = in->delta):
  *   values 0 .. S-1  the S input samples before the current window start,
- *   value S          the fractional position t, -1 <= t <= 0 (real part;
- *                    -1 only by rounding),
+ *   value S          the position t of the next output, in input samples
+ *                    from the window start of values 0 .. S-1 (real part):
+ *                    -1 <= t <= 0 (-1 only by rounding) while that window
+ *                    lies in the block, positive when the block ran out of
+ *                    input first (the next call steps it back into (-1, 0]),
  *   value S+1        input samples of the block consumed (real part); the
  *                    samples from that index on were not used and belong in
  *                    front of the next block of a continuous stream.
@@ -153,9 +156,10 @@ DSP_API int32_t dsph_rsmp_state_reset(const dsph_rsmp_coef *c, dsph_rsmp_state *
  * complex when in is; out->delta = in->delta * 2^stages * ratio; ratio 1.0
  * without force copies the input (limited to the requested count).  With one
  * state, cutting a stream into blocks of any sizes gives the same output as
- * one call (to rounding: the interpolator's position is re-based at each
- * block end, and the equaliser sums short blocks in another order), provided
- * each call asks for at least block / ratio + 1 samples.
+ * one call (to rounding: a block that reaches the equaliser with fewer
+ * samples than its history takes the unpaired convolution, which sums in
+ * another order than the paired one), provided each call asks for at least
+ * block / ratio + 1 samples.
  * A failing step returns its code at once (out and the state may hold
  * partial results; reset the stream). */
 DSP_API int32_t dsph_rsmp(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c,
