@@ -27,7 +27,7 @@ int32_t run_binary(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, const Op &op)
     const bool bc = b->complex != 0;
     const bool a_in_d = views_owned(a, d), b_in_d = views_owned(b, d);
     if (dsp::frame2(a, b, d) < 0) return -1;
-    const int32_t n = d->points > 0 ? d->points : 0;
+    const int32_t n = dsp::count_of(d);
     const double *x = a_in_d ? d->data : a->data;
     const double *y = b_in_d ? d->data : b->data;
     double *z = d->data;
@@ -163,8 +163,8 @@ int32_t shape_result(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, int32_t poi
 }
 
 int32_t pmul_into(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
-    const int32_t na = a->points > 0 ? a->points : 0;
-    const int32_t nb = b->points > 0 ? b->points : 0;
+    const int32_t na = dsp::count_of(a);
+    const int32_t nb = dsp::count_of(b);
     const int64_t n = (na > 0 && nb > 0) ? int64_t(na) + nb - 1 : 0;
     const int32_t cplx = (a->complex || b->complex) ? 1 : 0;
     if (dsp::need_of(n, cplx) < 0) return -1;  // before d is reshaped
@@ -233,7 +233,7 @@ DSP_API int32_t dspb_avg_add(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, dou
 
 DSP_API int32_t dspb_ritoc(const dsp_vec *re, const dsp_vec *im, dsp_vec *d) {
     if (re->complex || im->complex || re->points != im->points) return -1;
-    const int32_t n = re->points > 0 ? re->points : 0;
+    const int32_t n = dsp::count_of(re);
     const double delta = (re->delta + im->delta) * 0.5;
     const bool re_in_d = views_owned(re, d), im_in_d = views_owned(im, d);
     if (shape_result(re, im, d, re->points, 1, re->points) < 0) return -1;
@@ -264,7 +264,7 @@ DSP_API int32_t dspb_pmul(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
 
 DSP_API int32_t dspb_inter(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
     if (a->points != b->points) return -1;
-    const int32_t n = a->points > 0 ? a->points : 0;
+    const int32_t n = dsp::count_of(a);
     const bool ac = a->complex != 0;
     const bool bc = b->complex != 0;
     const int32_t cplx = (ac || bc) ? 1 : 0;
@@ -302,7 +302,7 @@ DSP_API int32_t dspbs_dot(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
     // The sum is taken before the one-point result is shaped: when the
     // result goes into an operand, shaping sets that operand's points to 1
     // and may move a borrowed operand into a block of one or two doubles.
-    const int32_t n = a->points > 0 ? a->points : 0;
+    const int32_t n = dsp::count_of(a);
     const double *x = a->data;
     const double *y = b->data;
     double sr = 0.0, si = 0.0;

@@ -17,19 +17,21 @@ int32_t clamp_count(double x, double rounded) {
 
 }  // namespace
 
-int32_t dsp_iceil(double x) {
+namespace dsp {
+
+int32_t iceil(double x) {
     if (std::isnan(x) || x < 0.0 || x > 2147483647.0) return clamp_count(x, 0.0);
     return clamp_count(x, x <= 0.5 ? std::ceil(x - kSlack) : std::ceil(x * (1.0 - kSlack)));
 }
 
-int32_t dsp_ifloor(double x) {
+int32_t ifloor(double x) {
     if (std::isnan(x) || x < 0.0 || x > 2147483647.0) return clamp_count(x, 0.0);
     const double r = x <= 0.5 ? std::floor(x + kSlack) : std::floor(x * (1.0 + kSlack));
     // x slightly below 2^31 may round up past the range.
     return r > 2147483647.0 ? 2147483647 : clamp_count(x, r);
 }
 
-int32_t dsp_nearly_equal(double a, double b) {
+int32_t nearly_equal(double a, double b) {
     if (a == b) return 1;
     constexpr double tiny = 20.0 * DBL_MIN;  // 4.450147717014403e-307
     if (std::fabs(a) > tiny) {
@@ -38,3 +40,5 @@ int32_t dsp_nearly_equal(double a, double b) {
     }
     return std::fabs(b) <= tiny ? 1 : 0;
 }
+
+}  // namespace dsp

@@ -7,15 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Tolerant ceiling and floor to a signed 32-bit count: 0 for negative or NaN
-// input, 2147483647 above that; a relative slack of 20 epsilon absorbs the
-// rounding of computed lengths (3.0000000000000004 ceils to 3).
-int32_t dsp_iceil(double x);
-int32_t dsp_ifloor(double x);
-// 1 when a == b or b/a lies within 1 +- 20 epsilon (both tiny counts as
-// equal), else 0.
-int32_t dsp_nearly_equal(double a, double b);
-
 namespace dsp {
 
 // Stand-in for an infinite result (division by zero, overflow guards).
@@ -28,6 +19,18 @@ inline int64_t need_of(const dsp_vec *v) { return need_of(v->points, v->complex)
 
 // Doubles per sample.
 inline int width(const dsp_vec *v) { return v->complex ? 2 : 1; }
+
+// Samples of a record: its points, 0 when negative.
+inline int32_t count_of(const dsp_vec *v) { return v->points > 0 ? v->points : 0; }
+
+// Tolerant ceiling and floor to a signed 32-bit count: 0 for negative or NaN
+// input, 2147483647 above that; a relative slack of 20 epsilon absorbs the
+// rounding of computed lengths (3.0000000000000004 ceils to 3).
+int32_t iceil(double x);
+int32_t ifloor(double x);
+// 1 when a == b or b/a lies within 1 +- 20 epsilon (both tiny counts as
+// equal), else 0.
+int32_t nearly_equal(double a, double b);
 
 // The two-operand frame: checks equal points, gives dst the mean delta, the
 // combined complex flag and room for the result (keeping operand values when

@@ -147,7 +147,7 @@ DSP_API int32_t dsp_realloc(dsp_vec *v, int32_t old_points, int32_t old_complex)
 }
 
 DSP_API int32_t dspu_subvec(const dsp_vec *src, dsp_vec *dst, int32_t start, int32_t count) {
-    const int32_t n = src->points > 0 ? src->points : 0;
+    const int32_t n = dsp::count_of(src);
     if (start < 0) start = 0;
     if (count < 0) count = 0;
     if (start > n) start = n;
@@ -191,7 +191,7 @@ DSP_API int32_t dsp_copy_at_most(dsp_vec *dst, const dsp_vec *src, int32_t count
 
 DSP_API int32_t dsp_append(dsp_vec *dst, const dsp_vec *src) {
     // A result that cannot be held fails before dst is widened or resized.
-    const int64_t total = int64_t(dst->points > 0 ? dst->points : 0) + (src->points > 0 ? src->points : 0);
+    const int64_t total = int64_t(dsp::count_of(dst)) + (dsp::count_of(src));
     if (dsp::need_of(total, (dst->complex || src->complex) ? 1 : 0) < 0) return -1;
     // Another record over dst's block may describe more of it, or another
     // layout, than dst does; growing and widening dst rewrite or move the
@@ -206,8 +206,8 @@ DSP_API int32_t dsp_append(dsp_vec *dst, const dsp_vec *src) {
     }
     // Taken before anything grows, so appending a record to itself gives the
     // record twice.
-    const int32_t pos = dst->points > 0 ? dst->points : 0;
-    const int32_t n = src->points > 0 ? src->points : 0;
+    const int32_t pos = dsp::count_of(dst);
+    const int32_t n = dsp::count_of(src);
     const bool self = dst == src;
     const bool src_cplx = src->complex != 0;
     if (src_cplx && !dst->complex && dspi_rtoc(dst) < 0) return -1;
@@ -238,7 +238,7 @@ DSP_API int32_t dsp_cmp(const dsp_vec *a, const dsp_vec *b, double t, int32_t *r
     if (a->points != b->points) return -1;
     auto verdict = [t](double d) { return d > t ? 1 : (d < -t ? -1 : 0); };
     int r = verdict(a->delta - b->delta);
-    const int32_t n = a->points > 0 ? a->points : 0;
+    const int32_t n = dsp::count_of(a);
     const double *x = a->data;
     const double *y = b->data;
     for (int32_t i = 0; r == 0 && i < n; ++i) {

@@ -26,8 +26,6 @@ inline double huge_if_inf(double x) { return std::isinf(x) ? std::copysign(kHuge
 // re^2 + im^2, taken as 1e+100 when a component exceeds +-1e+100.
 inline double clamped_magsq(Cx z) { return beyond_huge(z) ? kHuge : z.re * z.re + z.im * z.im; }
 
-inline int32_t count_of(const dsp_vec *v) { return v->points > 0 ? v->points : 0; }
-
 // y[i] = fr(x[i]) for real data, fc(x[i]) for complex data; x may be y.
 template <class FR, class FC>
 void map_same(const double *x, double *y, int32_t n, bool cplx, FR fr, FC fc) {

@@ -109,7 +109,7 @@ extern "C" {
 
 DSP_API int32_t dspi_rtoc(dsp_vec *v) {
     if (v->complex) return 0;
-    const int32_t n = v->points > 0 ? v->points : 0;
+    const int32_t n = dsp::count_of(v);
     const int32_t old_points = v->points;
     v->complex = 1;
     if (dsp_realloc(v, old_points, 0) < 0) return -1;
@@ -122,7 +122,7 @@ DSP_API int32_t dspi_rtoc(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_zpad(dsp_vec *v, int32_t m) {
-    const int32_t n = v->points > 0 ? v->points : 0;
+    const int32_t n = dsp::count_of(v);
     if (m <= n) return 0;
     if (dsp::need_of(m, v->complex) < 0) return -1;
     const int32_t old_points = v->points;

@@ -417,7 +417,7 @@ struct Out {
 };
 
 int32_t write_binary(const dsp_vec *v, FILE *f, bool header, bool samples) {
-    const int32_t count = v->points > 0 ? v->points : 0;
+    const int32_t count = dsp::count_of(v);
     const int32_t flag = v->complex ? 1 : 0;
     if (header) {
         unsigned char h[24];
@@ -433,7 +433,7 @@ int32_t write_binary(const dsp_vec *v, FILE *f, bool header, bool samples) {
 
 int32_t write_text(const dsp_vec *v, FILE *f, bool header, bool samples) {
     Out o(f);
-    const int32_t count = v->points > 0 ? v->points : 0;
+    const int32_t count = dsp::count_of(v);
     if (header) {
         o.put(kBanner);
         o.put('\n');
@@ -470,7 +470,7 @@ int32_t write_text(const dsp_vec *v, FILE *f, bool header, bool samples) {
 int32_t write_display(const dsp_vec *v, FILE *f, bool header, bool samples) {
     constexpr int32_t kShown = 32;
     Out o(f);
-    const int32_t count = v->points > 0 ? v->points : 0;
+    const int32_t count = dsp::count_of(v);
     if (header) {
         o.put('[');
         o.display(count);

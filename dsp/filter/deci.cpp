@@ -26,7 +26,7 @@ DSP_API int32_t dspd_deci(const dsp_vec *in, dsp_vec *out, int32_t m, dsp_vec *h
     const int64_t factor = m < 1 ? 1 : m;
     if (dsp::history_fit(hist, in->delta, in->complex, 1) < 0) return -1;
     const int64_t o = stored_phase(hist);
-    const int64_t n = in->points > 0 ? in->points : 0;
+    const int64_t n = dsp::count_of(in);
     int64_t count = 0, next = 0;
     if (o < n) {
         const int64_t span = n - o + factor - 1;

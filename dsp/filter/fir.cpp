@@ -251,7 +251,7 @@ void update_history(dsp_vec *hist, const double *x, int32_t n, const double *joi
 // circular convolution with the wrap-around and history region redone).
 int32_t run_stream(const dsp_vec *in, dsp_vec *out, const Taps &t, dsp_vec *hist, bool fast,
                    const dsp_vec *filter) {
-    const int32_t n = in->points > 0 ? in->points : 0;
+    const int32_t n = dsp::count_of(in);
     const int w = dsp::width(in);
     const int out_w = (in->complex || t.complex_taps) ? 2 : 1;
     if (dsp::history_fit(hist, in->delta, in->complex, t.taps - 1) < 0) return -1;
@@ -299,7 +299,7 @@ extern "C" {
 
 DSP_API int32_t dspd_fir(const dsp_vec *in, dsp_vec *out, const dsp_vec *filter, dsp_vec *hist) {
     if (filter->points < 1) return dsp_copy(out, in);
-    const int32_t n = in->points > 0 ? in->points : 0;
+    const int32_t n = dsp::count_of(in);
     Taps t{filter->data, filter->points, filter->complex != 0, false, 0, false, false};
     // The transform spreads a NaN or infinite sample over the whole block,
     // where the sum reaches only the L outputs over it: such blocks (and
@@ -316,7 +316,7 @@ DSP_API int32_t dspd_sfir(const dsp_vec *in, dsp_vec *out, const dsp_vec *half, 
     if (p < 1) return dsp_copy(out, in);
     if (p > (odd ? 1073741824 : 1073741823)) return -1;  // the full filter would not fit a record
     const int32_t taps = odd ? 2 * p - 1 : 2 * p;
-    const int32_t n = in->points > 0 ? in->points : 0;
+    const int32_t n = dsp::count_of(in);
     if (!half->complex && taps <= 60 && n >= taps - 1) {
         Taps t{half->data, taps, false, true, p, odd != 0, antisymmetric != 0};
         return run_stream(in, out, t, hist, false, half);

@@ -34,7 +34,7 @@ void ensure_shared() {
 
 // Complex to real in place, keeping the real parts.
 void keep_real_parts(dsp_vec *v) {
-    const int32_t n = v->points > 0 ? v->points : 0;
+    const int32_t n = dsp::count_of(v);
     double *x = v->data;
     for (int32_t i = 0; i < n; ++i) x[i] = x[2 * i];
     v->complex = 0;

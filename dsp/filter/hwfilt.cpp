@@ -38,7 +38,7 @@ DSP_API int32_t dspd_hwfilt(const dsp_vec *in, dsp_vec *out, const void *reserve
     if (reserved) return -1;
     if (!hist) hist = dsp::cascade_history();
     if (dsp::history_fit(hist, in->delta, in->complex, kState) < 0) return -1;
-    const int64_t n = in->points > 0 ? in->points : 0;
+    const int64_t n = dsp::count_of(in);
     dsp::StreamOut so;
     int32_t status =
         dsp::stream_out_begin(&so, out, {hist}, static_cast<int32_t>(n), in->complex, in->delta, in);

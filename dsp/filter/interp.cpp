@@ -91,7 +91,7 @@ int32_t walk(const Table &tb, const double *xo, double *yo, int32_t count, int32
 
 int32_t interpolate(const dsp_vec *xv, const dsp_vec *yv, const dsp_vec *y2v, const dsp_vec *xo, dsp_vec *yo,
                     int32_t mode) {
-    const int32_t n = xv->points > 0 ? xv->points : 0;
+    const int32_t n = dsp::count_of(xv);
     if (xv->complex || yv->complex || xo->complex || yv->points != xv->points) return -1;
     int32_t method = mode & 7;
     if ((method == 3 || method == 7) && n < 3) {
@@ -106,7 +106,7 @@ int32_t interpolate(const dsp_vec *xv, const dsp_vec *yv, const dsp_vec *y2v, co
     dsp_vec temp;
     dsp_init(&temp);
     dsp_vec *dst = apart ? &temp : yo;
-    const int32_t count = xo->points > 0 ? xo->points : 0;
+    const int32_t count = dsp::count_of(xo);
     dst->points = count;
     dst->complex = 0;
     dst->delta = xo->delta;

@@ -15,7 +15,7 @@ constexpr int32_t kStageDiscard = 33;
 
 // Taps of a half filter minus one: the history a filter stage keeps.
 int32_t history_len(const dsp_vec *half, int32_t odd) {
-    const int32_t p = half->points > 0 ? half->points : 0;
+    const int32_t p = dsp::count_of(half);
     const int32_t taps = odd ? 2 * p - 1 : 2 * p;
     return taps > 1 ? taps - 1 : 0;
 }
@@ -37,7 +37,7 @@ int32_t fit(dsp_vec *v, int32_t complex_flag, int32_t len) {
 }
 
 void zero(dsp_vec *v) {
-    const int32_t n = v->points > 0 ? v->points : 0;
+    const int32_t n = dsp::count_of(v);
     if (n > 0) std::memset(v->data, 0, static_cast<std::size_t>(n) * dsp::width(v) * sizeof(double));
 }
 
@@ -54,12 +54,12 @@ void release_stages(dsph_rsmp_state *s) {
 }
 
 bool skips_fraction(const dsph_rsmp_coef *c) {
-    return c->force_fractional == 0 && dsp_nearly_equal(c->ratio, 1.0);
+    return c->force_fractional == 0 && dsp::nearly_equal(c->ratio, 1.0);
 }
 
 // Drops the first min(*pending, points) samples of v and lowers *pending.
 int32_t drop_pending(dsp_vec *v, int32_t *pending) {
-    const int32_t n = v->points > 0 ? v->points : 0;
+    const int32_t n = dsp::count_of(v);
     const int32_t k = *pending < 0 ? 0 : (*pending < n ? *pending : n);
     if (k == 0) return 0;
     *pending -= k;
@@ -81,7 +81,7 @@ int32_t kernel_request(int64_t phase, int32_t requested, int32_t pending, int32_
 
 int32_t convert(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c, dsph_rsmp_state *s,
                 bool has_state) {
-    const int32_t requested = out->points > 0 ? out->points : 0;
+    const int32_t requested = dsp::count_of(out);
     int32_t rc = dsph_rsmp_state_alloc(c, s, in->complex);
     if (rc < 0) return rc;
 
@@ -183,7 +183,7 @@ DSP_API int32_t dsph_rsmp_coef_setup(dsph_rsmp_coef *c, double ratio, int32_t fo
         c->fraction_discard = 0;
     } else {
         // A tiny ratio saturates instead of overflowing.
-        const int64_t d = static_cast<int64_t>(dsp_iceil(35.0 / ratio)) + 19;
+        const int64_t d = static_cast<int64_t>(dsp::iceil(35.0 / ratio)) + 19;
         c->fraction_discard = d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
     }
     return 0;

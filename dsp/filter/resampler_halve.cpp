@@ -111,7 +111,7 @@ int32_t halve(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsp_vec *hal
     const int32_t cplx = in->complex ? 1 : 0;
     const int w = cplx ? 2 : 1;
     const int32_t keep = taps - 1;
-    const int64_t n = in->points > 0 ? in->points : 0;
+    const int64_t n = dsp::count_of(in);
     if (history_fit(fir_hist, in->delta, cplx, keep) < 0) return -1;
     if (history_fit(deci_hist, in->delta, cplx, 1) < 0) return -1;
 

@@ -298,8 +298,8 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
 
     const int32_t cplx = in->complex ? 1 : 0;
     const int w = cplx ? 2 : 1;
-    const int32_t nin = in->points > 0 ? in->points : 0;
-    const int32_t want = out->points > 0 ? out->points : 0;
+    const int32_t nin = dsp::count_of(in);
+    const int32_t want = dsp::count_of(out);
     if (dsp::history_fit(hist, in->delta, cplx, s + 2) < 0) return -1;
     dsp::StreamOut so;
     if (dsp::stream_out_begin(&so, out, {in, table, hist}, want, cplx, in->delta * step) < 0)

@@ -30,8 +30,8 @@ using KernelFn = double (*)(const double *, int32_t, double);
 // came with.
 int32_t build(dsp_vec *table, const dsp_vec *coef, KernelFn kernel) {
     const int32_t was_complex = table->complex ? 1 : 0;
-    const int32_t n = table->points > 0 ? table->points : 0;
-    const int32_t m = coef->points > 0 ? coef->points : 0;
+    const int32_t n = dsp::count_of(table);
+    const int32_t m = dsp::count_of(coef);
     if (dsp_alloc(table) < 0) return -1;
     table->complex = 0;
     double *t = table->data;

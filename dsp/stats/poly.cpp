@@ -516,7 +516,7 @@ extern "C" {
 
 DSP_API int32_t dsps_peval(const dsp_vec *poly, dsp_vec *out, double x) {
     if (poly->complex) return -1;
-    const int32_t n = poly->points > 0 ? poly->points : 0;
+    const int32_t n = dsp::count_of(poly);
     double p = 0.0;
     for (int32_t k = n - 1; k >= 0; --k) p = p * x + poly->data[k];
     return dsp::stats::put(out, 1, 0, &p);
@@ -525,7 +525,7 @@ DSP_API int32_t dsps_peval(const dsp_vec *poly, dsp_vec *out, double x) {
 DSP_API int32_t dsps_psolve(const dsp_vec *poly, dsp_vec *out, double guess) {
     if (poly->complex) return -1;
     Poly q;
-    if (prepare(poly->data, poly->points > 0 ? poly->points : 0, q) < 0) return -1;
+    if (prepare(poly->data, dsp::count_of(poly), q) < 0) return -1;
     double root = guess;
     const bool ok = real_root(q, guess, root);
     if (dsp::stats::put(out, 1, 0, &root) < 0) return -1;
@@ -535,7 +535,7 @@ DSP_API int32_t dsps_psolve(const dsp_vec *poly, dsp_vec *out, double guess) {
 DSP_API int32_t dsps_pcsolve(const dsp_vec *poly, dsp_vec *out, double re, double im) {
     if (poly->complex) return -1;
     Poly q;
-    if (prepare(poly->data, poly->points > 0 ? poly->points : 0, q) < 0) return -1;
+    if (prepare(poly->data, dsp::count_of(poly), q) < 0) return -1;
     Cx root;
     bool is_real = false;
     const bool ok = complex_root(q, {re, im}, root, is_real);
@@ -545,7 +545,7 @@ DSP_API int32_t dsps_pcsolve(const dsp_vec *poly, dsp_vec *out, double re, doubl
 }
 
 DSP_API int32_t dsps_proots(const dsp_vec *poly, dsp_vec *out) {
-    const int32_t n = poly->points > 0 ? poly->points : 0;
+    const int32_t n = dsp::count_of(poly);
     if (poly->complex || n > 6) return -1;
     Roots roots;
     if (closed_roots(poly->data, n, roots) < 0) return -1;
@@ -554,7 +554,7 @@ DSP_API int32_t dsps_proots(const dsp_vec *poly, dsp_vec *out) {
 
 DSP_API int32_t dspi_proots(dsp_vec *poly) {
     if (poly->complex) return -1;
-    const int32_t n = trimmed(poly->data, poly->points > 0 ? poly->points : 0);
+    const int32_t n = trimmed(poly->data, dsp::count_of(poly));
     if (n < 1) return -1;
     const int32_t m = n - 1;
     // The work happens on copies, so a failure leaves the coefficients.
@@ -596,7 +596,7 @@ DSP_API int32_t dspi_proots(dsp_vec *poly) {
 }
 
 DSP_API int32_t dspi_pztoc(dsp_vec *roots) {
-    const int32_t m = roots->points > 0 ? roots->points : 0;
+    const int32_t m = dsp::count_of(roots);
     const int w = dsp::width(roots);
     dsp_vec c;
     dsp_init(&c);
@@ -627,7 +627,7 @@ DSP_API int32_t dspi_pztoc(dsp_vec *roots) {
 
 DSP_API int32_t dspi_ptor(dsp_vec *v) {
     if (!v->complex) return 0;
-    const int32_t n = v->points > 0 ? v->points : 0;
+    const int32_t n = dsp::count_of(v);
     double *x = v->data;
     for (int32_t i = 0; i < n; ++i) {
         const double mag = x[2 * i], ang = x[2 * i + 1];

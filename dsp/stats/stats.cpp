@@ -13,7 +13,7 @@ using dsp::stats::magsq_guarded;
 using dsp::stats::put;
 using dsp::stats::shift_of;
 
-inline int32_t count_of(const dsp_vec *v) { return v->points > 0 ? v->points : 0; }
+using dsp::count_of;
 
 int32_t put_real(dsp_vec *out, double r) { return put(out, 1, 0, &r); }
 

@@ -37,7 +37,7 @@ int32_t rotate_windowed(dsp_vec *v, int32_t kind, int32_t options) {
 // number of samples: it is the window the length option would give.
 int32_t window_with_length(dsp_vec *v, int32_t kind, int32_t options, double x) {
     const int32_t rot = window_rotation(options);
-    if (!dsp::win::takes_length(kind) && dsp_nearly_equal(x, v->points)) return dspi_window2(v, kind, rot, 0.0);
+    if (!dsp::win::takes_length(kind) && dsp::nearly_equal(x, v->points)) return dspi_window2(v, kind, rot, 0.0);
     return dspi_window2(v, kind, 0x08 | rot, x);
 }
 
@@ -92,7 +92,7 @@ int32_t fft_forward(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32
     if (p < 0) return -1;
     double x = p * f;
     if (x > src->points) x = src->points;
-    const int32_t n = dsp_iceil(x);
+    const int32_t n = dsp::iceil(x);
 
     if (dspu_subvec(src, dst, 0, n) < 0) return -1;
     if ((options & kRaw) != 0) {
@@ -134,7 +134,7 @@ int32_t fft_inverse(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32
             dst->points > p ? dspi_unzpad(dst, p, kSplit | kNoScale) : dspi_zpad2(dst, p, kSplit | kNoScale);
         if (rc < 0 || dspi_fft(dst, 1) < 0) return -1;
     }
-    if (dspi_unzpad(dst, dsp_iceil(p * f), pad_placement(kind, options)) < 0) return -1;
+    if (dspi_unzpad(dst, dsp::iceil(p * f), pad_placement(kind, options)) < 0) return -1;
     return inverse_finish(dst, kind, options) < 0 ? -1 : 0;
 }
 

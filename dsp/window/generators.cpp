@@ -112,7 +112,7 @@ int32_t gen_constant(dsp_vec *w, double a0, int32_t options, double length) {
     if (check(w, options, kSymmetric) < 0) return -1;
     const int32_t n = w->points;
     if (n <= 0) return 0;
-    int32_t m = dsp_iceil(length);
+    int32_t m = dsp::iceil(length);
     if (m < 1) m = 1;
     if (m > n) m = n;
     for (int32_t i = 0; i < n; ++i) w->data[i] = i < m ? a0 : 0.0;
@@ -160,7 +160,7 @@ int32_t gen_cosine(dsp_vec *w, const double *a, int32_t count, int32_t options, 
     int32_t h = (n - 1) / 2;
     if (with_length) {
         delta = length != 0.0 ? kTwoPi / length : 0.0;
-        const int32_t half = dsp_ifloor(length) / 2;
+        const int32_t half = dsp::ifloor(length) / 2;
         if (half < h) h = half;
     }
     double sum = 0.0;
@@ -173,10 +173,10 @@ int32_t gen_cosine(dsp_vec *w, const double *a, int32_t count, int32_t options, 
     }
     // A length below N (a NaN length counts as one) confines the window to
     // distance h; an even integer length keeps exactly that many samples.
-    const bool shortened = with_length && !(length >= n) && !dsp_nearly_equal(length, n);
+    const bool shortened = with_length && !(length >= n) && !dsp::nearly_equal(length, n);
     if (shortened) {
-        const int32_t m = dsp_ifloor(length);
-        if (m != 0 && m % 2 == 0 && dsp_nearly_equal(length, m)) x[c + h] = 0.0;
+        const int32_t m = dsp::ifloor(length);
+        if (m != 0 && m % 2 == 0 && dsp::nearly_equal(length, m)) x[c + h] = 0.0;
         for (int32_t i = 0; i < c - h; ++i) x[i] = 0.0;
         for (int32_t i = c + h + 1; i < n; ++i) x[i] = 0.0;
     } else if (n % 2 == 0) {
@@ -242,11 +242,11 @@ int32_t gen_sinc(dsp_vec *w, double a, double p, int32_t options) {
     // Non-positive sinc values have no real power; only the powers whose
     // meaning is plain keep them.
     int negative_rule = 0;  // 0: zero, 1: s, 2: s^2, 3: one
-    if (dsp_nearly_equal(p, 1.0))
+    if (dsp::nearly_equal(p, 1.0))
         negative_rule = 1;
     else if (p == 0.0)
         negative_rule = 3;
-    else if (dsp_nearly_equal(p, 2.0))
+    else if (dsp::nearly_equal(p, 2.0))
         negative_rule = 2;
     sample_geometry(w->data, n, symmetric, [&](double x) {
         const double t = x * delta;

@@ -70,7 +70,7 @@ DSP_API int32_t dspi_window_tukey(dsp_vec *v, double r, int32_t options) {
 
 DSP_API int32_t dspi_window_cos(dsp_vec *v, const dsp_vec *coeffs) {
     if (coeffs == nullptr || coeffs->complex) return -1;
-    const int32_t count = coeffs->points > 0 ? coeffs->points : 0;
+    const int32_t count = dsp::count_of(coeffs);
     // Peak mode: the plain sum, no normalisation.
     return apply_generated(v, 0, [&](dsp_vec *w) { return dsp::win::gen_cosine(w, coeffs->data, count, 2, 0.0); });
 }

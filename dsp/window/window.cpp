@@ -38,7 +38,7 @@ int32_t release_cache() {
 
 bool matches(const Entry &e, int32_t points, int32_t kind, int32_t key, double length) {
     if (!e.valid || e.points != points || e.kind != kind || e.options != key) return false;
-    return (key & kLengthOption) == 0 || dsp_nearly_equal(length, e.length) != 0;
+    return (key & kLengthOption) == 0 || dsp::nearly_equal(length, e.length) != 0;
 }
 
 // The cached window of this key, generated on a miss; null on failure, in

@@ -487,20 +487,20 @@ TEST(Helpers, TolerantRounding) {
         {1e300, 2147483647, 2147483647},
     };
     for (const RoundCase &c : cases) {
-        EXPECT_EQ(dsp_iceil(c.x), c.ceil) << c.x;
-        EXPECT_EQ(dsp_ifloor(c.x), c.floor) << c.x;
+        EXPECT_EQ(dsp::iceil(c.x), c.ceil) << c.x;
+        EXPECT_EQ(dsp::ifloor(c.x), c.floor) << c.x;
     }
 }
 
 TEST(Helpers, NearlyEqual) {
-    EXPECT_EQ(dsp_nearly_equal(1.0, 1.0), 1);
-    EXPECT_EQ(dsp_nearly_equal(1.0, 1.0 + 1e-15), 1);
-    EXPECT_EQ(dsp_nearly_equal(1.0, 1.0 + 1e-14), 0);
-    EXPECT_EQ(dsp_nearly_equal(-2.0, -2.0 * (1 + 4e-15)), 1);
-    EXPECT_EQ(dsp_nearly_equal(0.0, 1e-310), 1);
-    EXPECT_EQ(dsp_nearly_equal(0.0, 1e-300), 0);
-    EXPECT_EQ(dsp_nearly_equal(1e-300, 0.0), 0);
-    EXPECT_EQ(dsp_nearly_equal(NAN, NAN), 0);
+    EXPECT_EQ(dsp::nearly_equal(1.0, 1.0), 1);
+    EXPECT_EQ(dsp::nearly_equal(1.0, 1.0 + 1e-15), 1);
+    EXPECT_EQ(dsp::nearly_equal(1.0, 1.0 + 1e-14), 0);
+    EXPECT_EQ(dsp::nearly_equal(-2.0, -2.0 * (1 + 4e-15)), 1);
+    EXPECT_EQ(dsp::nearly_equal(0.0, 1e-310), 1);
+    EXPECT_EQ(dsp::nearly_equal(0.0, 1e-300), 0);
+    EXPECT_EQ(dsp::nearly_equal(1e-300, 0.0), 0);
+    EXPECT_EQ(dsp::nearly_equal(NAN, NAN), 0);
 }
 
 }  // namespace
