@@ -3,6 +3,7 @@
 // e^|x| / sqrt(2 pi |x|) * sum ((2k-1)!!)^2 / (k! (8|x|)^k), k = 0..21.
 // Both are evaluated by Horner's rule.
 #include "dsp/core/bessel.h"
+#include "dsp/core/complex.h"
 
 #include <cmath>
 
@@ -13,7 +14,7 @@ namespace {
 constexpr int kPowerTerms = 34;
 constexpr int kAsymptoticTerms = 22;
 constexpr double kSeriesLimit = 20.0;
-constexpr double kTwoPi = 6.283185307179586;
+using dsp::kTwoPi;
 
 struct Coefficients {
     double power[kPowerTerms];            // 1 / (k!)^2

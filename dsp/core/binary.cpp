@@ -1,13 +1,11 @@
 // The two-operand family: the shared frame and its members.
-#include "dsp/core/internal.h"
+#include "dsp/core/complex.h"
 
 #include <cstring>
 
 namespace {
 
-struct Cx {
-    double re, im;
-};
+using dsp::Cx;
 
 // Which operands are complex; the mixed loops run backwards so that a real
 // operand that is also the destination can be widened in place.
@@ -53,12 +51,6 @@ int32_t run_binary(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, const Op &op)
         }
     }
     return 0;
-}
-
-// Squared magnitude with components beyond +-1e+100 taken as 1e+100.
-double clamped_magsq(Cx v) {
-    if (v.re > dsp::kHuge || v.re < -dsp::kHuge || v.im > dsp::kHuge || v.im < -dsp::kHuge) return dsp::kHuge;
-    return v.re * v.re + v.im * v.im;
 }
 
 struct AddOp {
@@ -112,12 +104,12 @@ struct DivOp {
 
 struct MinOp {
     double real(double a, double b) const { return b <= a ? b : a; }
-    Cx cx(Cx a, Cx b, Mix) const { return clamped_magsq(b) <= clamped_magsq(a) ? b : a; }
+    Cx cx(Cx a, Cx b, Mix) const { return dsp::magsq_capped(b) <= dsp::magsq_capped(a) ? b : a; }
 };
 
 struct MaxOp {
     double real(double a, double b) const { return a <= b ? b : a; }
-    Cx cx(Cx a, Cx b, Mix) const { return clamped_magsq(a) <= clamped_magsq(b) ? b : a; }
+    Cx cx(Cx a, Cx b, Mix) const { return dsp::magsq_capped(a) <= dsp::magsq_capped(b) ? b : a; }
 };
 
 struct AvgAddOp {

@@ -13,8 +13,8 @@ namespace {
 using dsp::Cx;
 using dsp::huge_if_inf;
 using dsp::kHuge;
+using dsp::kPi;
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kExpGuard = 230.25850929940458;  // 100 ln 10
 constexpr double kLn10 = 2.302585092994046;
 constexpr double kLog10e = 0.4342944819032518;
@@ -49,7 +49,7 @@ double real_recip(double x) { return x == 0.0 ? kHuge : huge_if_inf(1.0 / x); }
 // overflows) is scaled by a power of two first, so its reciprocal is still
 // 1/z; a component beyond the double range is +-1e+100.
 Cx complex_recip(Cx z) {
-    const double m = dsp::clamped_magsq(z);
+    const double m = dsp::magsq_capped(z);
     if (!(m < DBL_MIN)) {
         const double f = 1.0 / m;
         return {z.re * f, -z.im * f};
@@ -66,7 +66,7 @@ Cx complex_recip(Cx z) {
 // formed from the clamped values (so 1e200 counts as 1e100 in magnitude).
 Cx complex_log10(Cx z, double k) {
     const Cx c = dsp::clamp_huge(z);
-    const double m = c.re * c.re + c.im * c.im;
+    const double m = dsp::magsq_of_clamped(z);
     if (m < DBL_MIN) return {k * kLog10Floor, 0.0};
     return {k * 0.5 * std::log10(m), k * kLog10e * std::atan2(c.im, c.re)};
 }
@@ -88,7 +88,7 @@ int32_t into_destination(const dsp_vec *src, dsp_vec *dst, Map map) {
 
 const auto kMagReal = [](double x) { return std::fabs(x); };
 const auto kMagCx = [](Cx z) { return std::hypot(z.re, z.im); };
-const auto kMagsqCx = [](Cx z) { return dsp::clamped_magsq(z); };
+const auto kMagsqCx = [](Cx z) { return dsp::magsq_capped(z); };
 
 }  // namespace
 
@@ -210,7 +210,7 @@ DSP_API int32_t dspi_exp10(dsp_vec *v) {
 DSP_API int32_t dspi_log(dsp_vec *v) {
     return dsp::apply_same(v, [](double x) { return x < DBL_MIN ? kLnFloor : std::log(x); },
                            [](Cx z) {
-                               const double m = dsp::clamped_magsq(z);
+                               const double m = dsp::magsq_capped(z);
                                if (m < DBL_MIN) return Cx{kLnFloor, 0.0};
                                const Cx c = dsp::clamp_huge(z);
                                return Cx{0.5 * std::log(m), std::atan2(c.im, c.re)};

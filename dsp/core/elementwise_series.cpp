@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+using dsp::kPi;
+using dsp::kTwoPi;
 
 // x unwrapped against the reference r: a jump x - r outside [-pi, pi] is
 // folded into it and the result is r plus the folded jump; a sample whose

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using dsp::kTwoPi;
 
 // Complex normal pair by the Box-Muller form.
 dsp::Cx normal_pair() {

@@ -1,30 +1,10 @@
-// Per-sample loops shared by the element-wise members and the utilities,
-// and the 1e+100 clamping rules they have in common.
+// Per-sample loops shared by the element-wise members and the utilities.
 #ifndef DSP_CORE_SAMPLE_MAP_H
 #define DSP_CORE_SAMPLE_MAP_H
 
-#include "dsp/core/internal.h"
-
-#include <cmath>
+#include "dsp/core/complex.h"
 
 namespace dsp {
-
-struct Cx {
-    double re, im;
-};
-
-// True when a component lies beyond +-1e+100.
-inline bool beyond_huge(Cx z) { return z.re > kHuge || z.re < -kHuge || z.im > kHuge || z.im < -kHuge; }
-
-// A component clamped to [-1e+100, 1e+100] (NaN stays NaN).
-inline double clamp_huge(double x) { return x > kHuge ? kHuge : (x < -kHuge ? -kHuge : x); }
-inline Cx clamp_huge(Cx z) { return {clamp_huge(z.re), clamp_huge(z.im)}; }
-
-// +-1e+100 in place of a quotient that overflowed to +-infinity.
-inline double huge_if_inf(double x) { return std::isinf(x) ? std::copysign(kHuge, x) : x; }
-
-// re^2 + im^2, taken as 1e+100 when a component exceeds +-1e+100.
-inline double clamped_magsq(Cx z) { return beyond_huge(z) ? kHuge : z.re * z.re + z.im * z.im; }
 
 // y[i] = fr(x[i]) for real data, fc(x[i]) for complex data; x may be y.
 template <class FR, class FC>

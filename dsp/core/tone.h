@@ -5,6 +5,8 @@
 #ifndef DSP_CORE_TONE_H
 #define DSP_CORE_TONE_H
 
+#include "dsp/core/complex.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -32,7 +34,7 @@ void tone_walk(int32_t count, double omega, double phase, Put put) {
 }
 
 // The step angle 2 pi f delta.
-inline double tone_step(double f, double delta) { return 6.283185307179586 * f * delta; }
+inline double tone_step(double f, double delta) { return kTwoPi * f * delta; }
 
 }  // namespace dsp
 

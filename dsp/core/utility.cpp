@@ -250,14 +250,10 @@ DSP_API int32_t dspi_sort(dsp_vec *v) {
         return 0;
     }
     Cx *z = reinterpret_cast<Cx *>(x);
-    // The components are clamped to +-1e+100 and then squared (so anything
-    // beyond the clamp still ranks above every smaller magnitude).
-    const auto magsq = [](const Cx &a) {
-        const Cx c = dsp::clamp_huge(a);
-        return c.re * c.re + c.im * c.im;
-    };
-    std::sort(z, z + n, [magsq](const Cx &a, const Cx &b) {
-        const double ma = magsq(a), mb = magsq(b);
+    // Ranked by the squared magnitude of the clamped components, so anything
+    // beyond the clamp still ranks above every smaller magnitude.
+    std::sort(z, z + n, [](const Cx &a, const Cx &b) {
+        const double ma = dsp::magsq_of_clamped(a), mb = dsp::magsq_of_clamped(b);
         if (total_less(ma, mb)) return true;
         if (total_less(mb, ma)) return false;
         if (total_less(a.re, b.re)) return true;

@@ -3,6 +3,7 @@
 // gives the circular convolution of length F.  The filter's spectrum is
 // cached with a copy of the filter, so a stream with a fixed filter and
 // block size transforms only its input.
+#include "dsp/core/complex.h"
 #include "dsp/filter/fir.h"
 
 #include <cmath>
@@ -103,8 +104,6 @@ int32_t filter_spectrum(const dsp_vec *filter, int32_t fft_len, int path) {
 }
 
 
-constexpr double kTwoPi = 6.283185307179586476925;
-
 // The twiddles of the real-input path for transform length f.
 const double *half_twiddles(int32_t f) {
     if (g_fast.twiddle_len == f) return g_fast.twiddle;
@@ -114,7 +113,7 @@ const double *half_twiddles(int32_t f) {
     g_fast.twiddle = static_cast<double *>(p);
     g_fast.twiddle_len = 0;
     for (int32_t k = 0; k < count; ++k) {
-        const double a = kTwoPi * k / f;
+        const double a = dsp::kTwoPi * k / f;
         g_fast.twiddle[2 * k] = std::cos(a);
         g_fast.twiddle[2 * k + 1] = -std::sin(a);
     }
@@ -122,13 +121,7 @@ const double *half_twiddles(int32_t f) {
     return g_fast.twiddle;
 }
 
-struct Cx {
-    double re, im;
-};
-inline Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
-inline Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
-inline Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-inline Cx conj(Cx a) { return {a.re, -a.im}; }
+using dsp::Cx;
 inline Cx half(Cx a) { return {0.5 * a.re, 0.5 * a.im}; }
 inline Cx times_i(Cx a) { return {-a.im, a.re}; }
 inline Cx times_minus_i(Cx a) { return {a.im, -a.re}; }

@@ -4,14 +4,14 @@
 // Tap n of an N-tap design sits at t = n - (N - 1) / 2: t = 0 at the centre
 // of an odd filter, t = +-0.5, +-1.5, ... for an even one.  Cut-offs are in
 // cycles per sample.
-#include "dsp/core/internal.h"
+#include "dsp/core/complex.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using dsp::kPi;
 
 double sinc(double u) { return u == 0.0 ? 1.0 : std::sin(kPi * u) / (kPi * u); }
 

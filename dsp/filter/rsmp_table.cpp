@@ -3,11 +3,13 @@
 // five built-in kernels.
 #include "dsp/filter/rsmp_table.h"
 
+#include "dsp/core/complex.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using dsp::kTwoPi;
 
 // Kernel value at angle theta from the coefficients c[1] .. c[m-1].
 double cos_series(const double *c, int32_t m, double theta) {

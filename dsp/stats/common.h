@@ -2,7 +2,7 @@
 #ifndef DSP_STATS_COMMON_H
 #define DSP_STATS_COMMON_H
 
-#include "dsp/core/internal.h"
+#include "dsp/core/complex.h"
 
 namespace dsp {
 namespace stats {
@@ -16,15 +16,6 @@ inline double clamp(double v) {
     if (v > kHuge) return kHuge;
     if (!(v >= -kHuge)) return -kHuge;
     return v;
-}
-
-// True when v lies within +-1e+100 (false for NaN).
-inline bool in_range(double v) { return v >= -kHuge && v <= kHuge; }
-
-// Squared magnitude; 1e+100 when a part lies outside +-1e+100 or is NaN.
-inline double magsq_guarded(double re, double im) {
-    if (!in_range(re) || !in_range(im)) return kHuge;
-    return re * re + im * im;
 }
 
 // Adds per-sample terms into K running totals: terms(i, part) adds sample i's

@@ -11,26 +11,18 @@
 namespace {
 
 using dsp::kHuge;
+using dsp::kPi;
 
 constexpr double kEps = 2.220446049250313e-16;       // DBL_EPSILON
 constexpr double kLooseEps = 8.881784197001252e-16;  // 4 DBL_EPSILON, for runs out of steps
 
-struct Cx {
-    double re = 0.0, im = 0.0;
-    constexpr Cx() = default;
-    constexpr Cx(double r, double i = 0.0) : re(r), im(i) {}
-};
-
-inline Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
-inline Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
-inline Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-inline Cx operator*(double s, Cx a) { return {s * a.re, s * a.im}; }
-inline double norm2(Cx a) { return a.re * a.re + a.im * a.im; }
-inline double absc(Cx a) { return std::hypot(a.re, a.im); }
+using dsp::Cx;
+using dsp::cx_abs;
+using dsp::magsq;
 
 // a / b as a conj(b) / |b|^2, with 1/|b|^2 taken as 1e+100 for a vanishing b.
 inline Cx quot(Cx a, Cx b) {
-    const double q = norm2(b);
+    const double q = magsq(b);
     const double w = q < DBL_MIN ? kHuge : 1.0 / q;
     return {(a.re * b.re + a.im * b.im) * w, (a.im * b.re - a.re * b.im) * w};
 }
@@ -39,22 +31,32 @@ inline Cx quot(Cx a, Cx b) {
 // 1e+50 when a part of the argument lies beyond 1e+100.
 Cx csqrt(Cx d) {
     const bool big = std::fabs(d.re) > kHuge || std::fabs(d.im) > kHuge;
-    const double mag = big ? 1e50 : std::sqrt(absc(d));
+    const double mag = big ? 1e50 : std::sqrt(cx_abs(d));
     const double ang = 0.5 * std::atan2(d.im, d.re);
     return {mag * std::cos(ang), mag * std::sin(ang)};
+}
+
+// A real coefficient as a T (a Cx with imaginary part 0).
+template <class T>
+T lift(double c) {
+    return T{c, 0.0};
+}
+template <>
+double lift<double>(double c) {
+    return c;
 }
 
 // p, p' and p'' at x (double or Cx) by Horner's scheme from the leading
 // coefficient.
 template <class T>
 void horner3(const double *c, int32_t n, T x, T &p, T &d1, T &d2) {
-    p = T{c[n - 1]};
+    p = lift<T>(c[n - 1]);
     d1 = T{};
     d2 = T{};
     for (int32_t k = n - 2; k >= 0; --k) {
         d2 = d2 * x + d1;
         d1 = d1 * x + p;
-        p = p * x + T{c[k]};
+        p = p * x + lift<T>(c[k]);
     }
     d2 = 2.0 * d2;
 }
@@ -190,17 +192,17 @@ bool real_root(const Poly &q, double guess, double &root) {
 // ---- One complex root ---------------------------------------------------
 
 Cx complex_step(const Poly &q, Cx z, Kind kind) {
-    Cx p, d1, d2;
+    Cx p{}, d1{}, d2{};
     horner3(q.c, q.n, z, p, d1, d2);
-    if (kind == Kind::Newton) return norm2(d1) == 0.0 ? kHuge * p : quot(p, d1);
-    if (norm2(p) == 0.0) return {0.0, 0.0};
+    if (kind == Kind::Newton) return magsq(d1) == 0.0 ? kHuge * p : quot(p, d1);
+    if (magsq(p) == 0.0) return {0.0, 0.0};
     const double m = q.degree();
     const Cx g = quot(d1, p);
     const Cx h = g * g - quot(d2, p);
     const Cx sq = csqrt((m - 1.0) * (m * h - g * g));
     const Cx up = g + sq, down = g - sq;
-    const Cx den = norm2(up) >= norm2(down) ? up : down;
-    if (norm2(den) == 0.0) return {kHuge, 0.0};
+    const Cx den = magsq(up) >= magsq(down) ? up : down;
+    if (magsq(den) == 0.0) return {kHuge, 0.0};
     return quot({m, 0.0}, den);
 }
 
@@ -214,13 +216,13 @@ inline double rel_part(double st, double z) { return z != 0.0 ? std::fabs(st / z
 enum class Accept { Spread, Strict };
 
 bool complex_residual_ok(const Poly &q, Cx z, double eps, Accept rule) {
-    Cx p, d1, d2;
+    Cx p{}, d1{}, d2{};
     horner3(q.c, q.n, z, p, d1, d2);
-    const double s = 1.0 / std::fmax(1.0, absc(z));
+    const double s = 1.0 / std::fmax(1.0, cx_abs(z));
     const Cx r = s * p;
     if (rule == Accept::Strict) {
         const double n = q.n;
-        return norm2(r) < n * n * n * 3.1554436208840472e-30 * (eps / kEps);
+        return magsq(r) < n * n * n * 3.1554436208840472e-30 * (eps / kEps);
     }
     const double t = q.kappa * q.n * 0.25 * eps;
     return std::fabs(r.re) < t && std::fabs(r.im) < t;
@@ -241,7 +243,7 @@ bool complex_run(const Poly &q, Cx &z, Kind kind, Accept rule) {
         if (it < strict_steps) {
             if (rel_part(st.re, zn.re) < kEps && rel_part(st.im, zn.im) < kEps)
                 return complex_residual_ok(q, z, kEps, rule);
-        } else if (absc(st) < kLooseEps * absc(zn)) {
+        } else if (cx_abs(st) < kLooseEps * cx_abs(zn)) {
             break;
         }
     }
@@ -284,7 +286,7 @@ bool complex_root(const Poly &q, Cx z0, Cx &root, bool &is_real) {
 // ---- Closed forms -------------------------------------------------------
 
 struct Roots {
-    Cx r[5];
+    Cx r[5] = {};
     int count = 0;
     void add(double re, double im = 0.0) { r[count++] = {re, im}; }
 };
@@ -332,7 +334,7 @@ void cubic(double a2, double a1, double a0, Roots &out) {
         double theta = 0.0;
         if (q != 0.0) theta = std::acos(std::fmax(-1.0, std::fmin(1.0, r / std::sqrt(-q * q * q)))) / 3.0;
         const double s = 2.0 * std::sqrt(-q);
-        constexpr double third_pi = 1.0471975511965976;
+        constexpr double third_pi = kPi / 3.0;
         out.add(-s * std::cos(theta - third_pi) - t);
         out.add(-s * std::cos(theta + third_pi) - t);
         out.add(s * std::cos(theta) - t);
@@ -474,7 +476,7 @@ int32_t deflate_all(double *c, int32_t m, double *z) {
             return 0;
         }
         Poly q;
-        Cx r;
+        Cx r{};
         bool is_real = false;
         if (prepare(c, m + 1, q) < 0 || !complex_root(q, {0.0, 0.0}, r, is_real)) return -1;
         if (is_real) {
@@ -492,7 +494,7 @@ int32_t deflate_all(double *c, int32_t m, double *z) {
         } else {
             // Divide by x^2 + b1 x + b0, the factor of the conjugate pair:
             // quotient coefficient k overwrites c[k + 2], the last one it needs.
-            const double b1 = -2.0 * r.re, b0 = norm2(r);
+            const double b1 = -2.0 * r.re, b0 = magsq(r);
             for (int32_t k = m - 2; k >= 0; --k) {
                 const double q1 = k + 1 <= m - 2 ? c[k + 3] : 0.0;
                 const double q2 = k + 2 <= m - 2 ? c[k + 4] : 0.0;
@@ -536,7 +538,7 @@ DSP_API int32_t dsps_pcsolve(const dsp_vec *poly, dsp_vec *out, double re, doubl
     if (poly->complex) return -1;
     Poly q;
     if (prepare(poly->data, dsp::count_of(poly), q) < 0) return -1;
-    Cx root;
+    Cx root{};
     bool is_real = false;
     const bool ok = complex_root(q, {re, im}, root, is_real);
     const double v[2] = {root.re, root.im};

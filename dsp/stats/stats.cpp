@@ -9,7 +9,7 @@ namespace {
 using dsp::kHuge;
 using dsp::stats::block_sums;
 using dsp::stats::clamp;
-using dsp::stats::magsq_guarded;
+using dsp::magsq_nan_guarded;
 using dsp::stats::put;
 using dsp::stats::shift_of;
 
@@ -76,10 +76,10 @@ double magsq_sum_of(const dsp_vec *in) {
     double s[1];
     if (in->complex) {
         block_sums<1>(
-            count_of(in), [x](int32_t i, double *p) { p[0] += magsq_guarded(x[2 * i], x[2 * i + 1]); }, s);
+            count_of(in), [x](int32_t i, double *p) { p[0] += magsq_nan_guarded({x[2 * i], x[2 * i + 1]}); }, s);
     } else {
         block_sums<1>(
-            count_of(in), [x](int32_t i, double *p) { p[0] += magsq_guarded(x[i], 0.0); }, s);
+            count_of(in), [x](int32_t i, double *p) { p[0] += magsq_nan_guarded({x[i], 0.0}); }, s);
     }
     return s[0];
 }
@@ -94,7 +94,7 @@ int32_t extreme_index(const dsp_vec *in, double start, Better better) {
     int32_t at = -1;
     double best = start;
     for (int32_t i = 0; i < n; ++i) {
-        const double key = in->complex ? magsq_guarded(x[2 * i], x[2 * i + 1]) : x[i];
+        const double key = in->complex ? magsq_nan_guarded({x[2 * i], x[2 * i + 1]}) : x[i];
         if (better(key, best)) {
             best = key;
             at = i;
@@ -140,7 +140,7 @@ int32_t hist_into(const dsp_vec *in, dsp_vec *h, double start, double width, int
         double v;
         if (in->complex) {
             const double re = x[2 * i], im = x[2 * i + 1];
-            v = dsp::stats::in_range(re) && dsp::stats::in_range(im) ? std::sqrt(re * re + im * im) : kHuge;
+            v = dsp::in_range(re) && dsp::in_range(im) ? std::sqrt(re * re + im * im) : kHuge;
         } else {
             v = x[i];
         }

@@ -2,7 +2,7 @@
 // by Makhoul's reordering over the real DFT: even samples first, then the
 // odd ones in descending order, a real DFT, and a rotation of each bin by
 // e^(-j pi k / 2N).
-#include "dsp/core/internal.h"
+#include "dsp/core/complex.h"
 #include "dsp/transform/fft_tables.h"
 #include "dsp/verira/transform.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using dsp::kPi;
 constexpr double kSqrtHalf = 0.7071067811865476;
 constexpr double kSqrt2 = 1.4142135623730951;
 

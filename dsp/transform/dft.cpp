@@ -1,6 +1,7 @@
 // DFT of any length (powers of two by the FFT, others by the chirp-z
 // convolution), the real-input DFT and its inverse, and the Hermitian
 // reconstruction of a full spectrum from its half.
+#include "dsp/core/complex.h"
 #include "dsp/transform/fft.h"
 #include "dsp/verira/core.h"
 #include "dsp/verira/transform.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using dsp::kPi;
 
 // The chirp-z cache: the chirp c of the last length n and direction, and
 // the transformed kernel H of length m.  valid is set only after a complete

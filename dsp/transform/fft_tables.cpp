@@ -3,7 +3,7 @@
 // heap (not the record hooks).  Nothing is evicted before dsp_free_internal.
 #include "dsp/transform/fft_tables.h"
 
-#include "dsp/core/internal.h"
+#include "dsp/core/complex.h"
 
 #include <cmath>
 
@@ -74,8 +74,6 @@ int32_t release_bitrev() {
     clear(g_fixed);
     return 0;
 }
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The triple of the angle with cosine c and sine s.
 void put_triple(double *t, double c, double s) {

@@ -1,5 +1,6 @@
 // Centre of the circle through four points, per index of complex arrays.
 #include "dsp/verira.h"
+#include "dsp/core/complex.h"
 #include "dsp/vfp/complex_index.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ void pair_chords(Pt a, Pt b, Pt c, Pt d, Chord &k1, Chord &k2) {
 // chord of zero length.
 double chord_angle(Pt u, Pt v) {
     const double cosine = dot(u, v) / (std::sqrt(dot(u, u)) * std::sqrt(dot(v, v)));
-    const double deg = std::acos(cosine) * 57.29577951307855;
+    const double deg = std::acos(cosine) * dsp::kDegPerRad;
     return deg > 90.0 ? 180.0 - deg : deg;
 }
 

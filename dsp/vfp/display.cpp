@@ -1,5 +1,6 @@
 // Axis generation, phase unwrapping and display formatting of complex data.
 #include "dsp/verira.h"
+#include "dsp/core/complex.h"
 #include "dsp/vfp/complex_index.h"
 
 #include <cmath>
@@ -8,10 +9,10 @@ namespace {
 
 using dsp::vfp::cx;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+using dsp::kPi;
+using dsp::kTwoPi;
 constexpr double kInvTwoPi = 0.15915494309189535;
-constexpr double kDegPerRad = 57.29577951307855;
+using dsp::kDegPerRad;
 
 // Shared by both axes: the two ends exactly, the inner points from value(i).
 template <typename Value>

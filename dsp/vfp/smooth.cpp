@@ -1,5 +1,6 @@
 // Centred moving averages of real, phase and complex data.
 #include "dsp/verira.h"
+#include "dsp/core/complex.h"
 #include "dsp/vfp/complex_index.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@ namespace {
 
 using dsp::vfp::cx;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+using dsp::kPi;
+using dsp::kTwoPi;
 
 // Validates a smoothing call: 1 to go on, otherwise the value to return
 // (0 for an empty range, -1 for a bad one).  A range running past the

@@ -1,12 +1,12 @@
 // Interpolation of complex data along circular arcs.
 #include "dsp/verira.h"
-#include "dsp/vna/complex.h"
+#include "dsp/core/complex.h"
 
 #include <cmath>
 
-using dsp::vna::Cx;
-using dsp::vna::cx_at;
-using dsp::vna::cx_put;
+using dsp::Cx;
+using dsp::cx_at;
+using dsp::cx_put;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #ifndef DSP_VNA_MATRIX_H
 #define DSP_VNA_MATRIX_H
 
-#include "dsp/vna/complex.h"
+#include "dsp/core/complex.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 // One-port error terms from three standards, one-port correction and the
 // enhanced-response correction of a transmission measurement.
 #include "dsp/verira.h"
-#include "dsp/vna/complex.h"
+#include "dsp/core/complex.h"
 #include "dsp/vna/matrix.h"
 #include "platform/fpscr.h"
 
-using dsp::vna::Cx;
-using dsp::vna::cx_at;
-using dsp::vna::cx_put;
+using dsp::Cx;
+using dsp::cx_at;
+using dsp::cx_put;
 
 namespace {
 
@@ -62,7 +62,7 @@ DSP_API void Compute1PortTerms(double *measured1, double *measured2, double *mea
         for (int32_t i = start; i < end; ++i) {
             const Cx m[3] = {cx_at(measured1, i), cx_at(measured2, i), cx_at(measured3, i)};
             const Cx g[3] = {cx_at(standard1, i), cx_at(standard2, i), cx_at(standard3, i)};
-            Cx e00 = dsp::vna::cx_nan(), e11 = e00, e10e01 = e00;
+            Cx e00 = dsp::cx_nan(), e11 = e00, e10e01 = e00;
             if (solve_point(a, b, x, m, g)) {
                 const Cx *s = dsp::vna::matrix_elements(x);
                 e00 = s[1];

@@ -2,10 +2,13 @@
 // measured reflection coefficient.  The model runs in 32-bit floats, with
 // the 64-bit library functions for roots, exponentials and trigonometry.
 #include "dsp/verira.h"
+#include "dsp/core/complex.h"
 
 #include <cmath>
 
 namespace {
+
+using dsp::kPi;
 
 constexpr int kMaxPoints = 1024;
 constexpr int kMaxTables = 20;
@@ -194,7 +197,7 @@ bool set_up(Work &w, const tfmin_tables *tab, const tfmin_measurement *meas) {
     for (int j = 0; j + 1 < w.m; ++j)
         if (!(w.x[j + 1] > w.x[j]) || !std::isfinite(w.x[j]) || !std::isfinite(w.x[j + 1]))
             return false;
-    const float pi = static_cast<float>(4.0 * std::atan(1.0));
+    const float pi = static_cast<float>(kPi);
     const float mu0 = 4e-07f * pi;
     const float c = static_cast<float>(1.0 / std::sqrt(static_cast<double>(mu0 * 8.854e-12f)));
     w.eta0 = static_cast<float>(std::sqrt(static_cast<double>(mu0 * 1.129433e11f)));

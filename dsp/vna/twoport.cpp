@@ -1,14 +1,14 @@
 // Twelve-term two-port correction and the exported matrix operations.
 #include "dsp/verira.h"
-#include "dsp/vna/complex.h"
+#include "dsp/core/complex.h"
 #include "dsp/vna/matrix.h"
 #include "platform/fpscr.h"
 
 #include <cstddef>
 
-using dsp::vna::Cx;
-using dsp::vna::cx_at;
-using dsp::vna::cx_put;
+using dsp::Cx;
+using dsp::cx_at;
+using dsp::cx_put;
 using dsp::vna::Matrix;
 
 namespace {
@@ -73,7 +73,7 @@ DSP_API int32_t Correct2Port(const double *tracking_s11, const double *tracking_
         const bool ok = correct_point(h.m[0], h.m[1], h.m[2], track, match, offset, meas, i);
         const Cx *r = dsp::vna::matrix_elements(h.m[2]);
         for (int e = 0; e < 4; ++e)
-            if (out[e]) cx_put(out[e], i, ok ? r[e] : dsp::vna::cx_nan());
+            if (out[e]) cx_put(out[e], i, ok ? r[e] : dsp::cx_nan());
     }
     return end - start;
 }

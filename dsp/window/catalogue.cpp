@@ -2,6 +2,7 @@
 // table and the kind-to-generator dispatch.
 #include "dsp/window/catalogue.h"
 
+#include "dsp/core/complex.h"
 #include "dsp/window/generators.h"
 
 namespace dsp::win {
@@ -104,7 +105,7 @@ constexpr RowEntry kRows[] = {
 constexpr double kKaiserBeta[] = {9.473960131326246,  10.751776690564654, 12.014077292090791,
                                   13.264372446115681, 14.505082414495599, 15.73795091271457};
 constexpr double kGaussSigma[] = {0.1583722, 0.1442161, 0.1328102};
-constexpr double kRiemannHalfWidth = 3.141592653589793;
+constexpr double kRiemannHalfWidth = dsp::kPi;
 constexpr double kRiemannPower = 1.0;
 constexpr double kTukeyRatio = 0.25;
 

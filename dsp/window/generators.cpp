@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "dsp/core/bessel.h"
-#include "dsp/core/internal.h"
+#include "dsp/core/complex.h"
 
 namespace dsp::win {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kModeMask = 0x3;
 constexpr int32_t kSymmetric = 0x4;
 constexpr int32_t kLength = 0x8;
-constexpr double kTwoPi = 6.283185307179586;
+using dsp::kTwoPi;
 // Running angles are recomputed from the index this often, so that the
 // rounding of repeated additions cannot build up over long windows.
 constexpr int32_t kRestart = 1024;

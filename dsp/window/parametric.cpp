@@ -2,7 +2,7 @@
 // Each call generates its window afresh into a temporary record.
 #include <cmath>
 
-#include "dsp/core/internal.h"
+#include "dsp/core/complex.h"
 #include "dsp/window/generators.h"
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 constexpr int32_t kNoRotate = 0x20;
 // FIR design windows: peak normalised, symmetric, natural order.
 constexpr int32_t kFirOptions = 0x26;
-constexpr double kPi = 3.141592653589793;
+using dsp::kPi;
 
 // Generates the window for v's point count with gen(temporary), multiplies v
 // by it and rotates unless the options ask for natural order.

@@ -269,7 +269,7 @@ TEST(MatrixPool, SharingPoolingAndRelease) {
     EXPECT_EQ(matrix_elements(a)[2].re, 7.0);
     EXPECT_EQ(matrix_elements(s)[2].re, 8.0);
     EXPECT_EQ(matrix_live_blocks(), 2);
-    const Cx *old = matrix_elements(s);
+    const dsp::Cx *old = matrix_elements(s);
     matrix_release(s);
     EXPECT_EQ(matrix_pooled_blocks(), 1);
     Matrix again;
