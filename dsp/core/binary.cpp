@@ -1,5 +1,6 @@
 // The two-operand family: the shared frame and its members.
 #include "dsp/core/complex.h"
+#include "dsp/core/scratch.h"
 
 #include <cstring>
 
@@ -126,21 +127,11 @@ int32_t run_padded(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, const Op &op)
     const bool a_short = a->points < b->points;
     const dsp_vec *shorter = a_short ? a : b;
     const int32_t longer = a_short ? b->points : a->points;
-    dsp_vec tmp;
-    int32_t rc = dsp_init(&tmp);
+    dsp::ScopedVec tmp;
+    const int32_t rc = dsp_copy(tmp.get(), shorter);
     if (rc < 0) return rc;
-    rc = dsp_copy(&tmp, shorter);
-    if (rc < 0) {
-        dsp_destroy(&tmp);
-        return rc;
-    }
-    if (dspi_zpad(&tmp, longer) < 0) {
-        dsp_destroy(&tmp);
-        return -1;
-    }
-    rc = a_short ? run_binary(&tmp, b, d, op) : run_binary(a, &tmp, d, op);
-    const int32_t rel = dsp_destroy(&tmp);
-    return rel < 0 ? rel : rc;
+    if (dspi_zpad(tmp.get(), longer) < 0) return -1;
+    return a_short ? run_binary(tmp.get(), b, d, op) : run_binary(a, tmp.get(), d, op);
 }
 
 // Sets d's shape for a result of `points` samples; keeps the operand values
@@ -243,15 +234,9 @@ DSP_API int32_t dspb_ritoc(const dsp_vec *re, const dsp_vec *im, dsp_vec *d) {
 
 DSP_API int32_t dspb_pmul(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
     if (d != a && d != b && !dsp::shares(d, a) && !dsp::shares(d, b)) return pmul_into(a, b, d);
-    dsp_vec tmp;
-    dsp_init(&tmp);
-    int32_t rc = pmul_into(a, b, &tmp);
-    if (rc >= 0) {
-        const int32_t c = dsp_copy(d, &tmp);
-        if (c < 0) rc = c;
-    }
-    const int32_t rel = dsp_destroy(&tmp);
-    return rel < 0 ? rel : rc;
+    dsp::ScopedVec tmp;
+    const int32_t rc = pmul_into(a, b, tmp.get());
+    return rc < 0 ? rc : dsp_copy(d, tmp.get());
 }
 
 DSP_API int32_t dspb_inter(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {

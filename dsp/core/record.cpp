@@ -1,6 +1,6 @@
 // The vector record: storage rules, growth, the memory hooks, copying,
 // appending, comparison and the release of the library's scratch state.
-#include "dsp/core/internal.h"
+#include "dsp/core/scratch.h"
 #include "platform/heap.h"
 
 #include <cstring>
@@ -159,15 +159,9 @@ DSP_API int32_t dspu_subvec(const dsp_vec *src, dsp_vec *dst, int32_t start, int
     // A different record aliasing the source's block must not release it
     // while it grows: copy through an owned temporary instead.
     if (dst != src && dsp::shares(src, dst) && dsp::need_of(count, cplx) > dst->capacity) {
-        dsp_vec tmp;
-        dsp_init(&tmp);
-        if (dspu_subvec(src, &tmp, start, count) < 0) {
-            dsp_destroy(&tmp);
-            return -1;
-        }
-        const int32_t rc = dspu_subvec(&tmp, dst, 0, count);
-        dsp_destroy(&tmp);
-        return rc;
+        dsp::ScopedVec tmp;
+        if (dspu_subvec(src, tmp.get(), start, count) < 0) return -1;
+        return dspu_subvec(tmp.get(), dst, 0, count);
     }
 
     const double *from = src->data;
@@ -197,12 +191,9 @@ DSP_API int32_t dsp_append(dsp_vec *dst, const dsp_vec *src) {
     // layout, than dst does; growing and widening dst rewrite or move the
     // block, so its samples are taken out first.
     if (dst != src && dsp::shares(dst, src)) {
-        dsp_vec tmp;
-        dsp_init(&tmp);
-        int32_t rc = dsp_copy(&tmp, src);
-        if (rc >= 0) rc = dsp_append(dst, &tmp);
-        const int32_t rel = dsp_destroy(&tmp);
-        return rc < 0 ? rc : rel;
+        dsp::ScopedVec tmp;
+        const int32_t rc = dsp_copy(tmp.get(), src);
+        return rc < 0 ? rc : dsp_append(dst, tmp.get());
     }
     // Taken before anything grows, so appending a record to itself gives the
     // record twice.

@@ -9,6 +9,7 @@
 // from a small joined buffer [history, head of the block].
 #include "dsp/filter/fir.h"
 
+#include "dsp/core/scratch.h"
 #include "dsp/filter/history.h"
 
 #include <algorithm>
@@ -19,41 +20,28 @@ namespace {
 // Library scratch of the streaming filter: the expanded full filter of
 // dspd_sfir and the raw buffer that joins history and block head.
 struct StreamScratch {
+    static constexpr dsp::ReleaseStep kStep = dsp::ReleaseStep::StreamFir;
     dsp_vec expanded;
     double *join = nullptr;
     std::size_t join_doubles = 0;
-    bool ready = false;
+    void init() { dsp_init(&expanded); }
+    void release() {
+        dsp_destroy(&expanded);
+        dsp::raw_free(join);
+    }
 };
 
-StreamScratch g_stream;
-
-int32_t release_stream() {
-    if (g_stream.ready) {
-        dsp_destroy(&g_stream.expanded);
-        dsp::raw_free(g_stream.join);
-        g_stream.join = nullptr;
-        g_stream.join_doubles = 0;
-        g_stream.ready = false;
-    }
-    return 0;
-}
-
-void ensure_stream() {
-    if (g_stream.ready) return;
-    dsp_init(&g_stream.expanded);
-    g_stream.ready = true;
-    dsp::register_release(dsp::ReleaseStep::StreamFir, release_stream);
-}
+StreamScratch &stream_scratch() { return dsp::Scratch<StreamScratch>::use(); }
 
 double *join_buffer(std::size_t doubles) {
-    ensure_stream();
-    if (doubles > g_stream.join_doubles) {
-        void *p = dsp::raw_realloc(g_stream.join, doubles * sizeof(double));
+    StreamScratch &g = stream_scratch();
+    if (doubles > g.join_doubles) {
+        void *p = dsp::raw_realloc(g.join, doubles * sizeof(double));
         if (!p) return nullptr;
-        g_stream.join = static_cast<double *>(p);
-        g_stream.join_doubles = doubles;
+        g.join = static_cast<double *>(p);
+        g.join_doubles = doubles;
     }
-    return g_stream.join;
+    return g.join;
 }
 
 // The kernels are inlined into one dispatcher per instruction set (below),
@@ -323,8 +311,7 @@ DSP_API int32_t dspd_sfir(const dsp_vec *in, dsp_vec *out, const dsp_vec *half, 
     }
     // Expanded into the library's record: c[0] .. c[P-1], then the mirror
     // image (without the centre for odd filters), negated when antisymmetric.
-    ensure_stream();
-    dsp_vec *full = &g_stream.expanded;
+    dsp_vec *full = &stream_scratch().expanded;
     full->points = taps;
     full->complex = half->complex ? 1 : 0;
     full->delta = half->delta;

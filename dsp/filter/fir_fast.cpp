@@ -4,10 +4,12 @@
 // cached with a copy of the filter, so a stream with a fixed filter and
 // block size transforms only its input.
 #include "dsp/core/complex.h"
+#include "dsp/core/scratch.h"
 #include "dsp/filter/fir.h"
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -17,6 +19,7 @@ enum Path { kNone = -1, kRealInput = 0, kComplexInput = 1 };
 // is cached, the two cached spectra (real-input half spectrum, complex-input
 // full spectrum), and the work record the block is transformed in.
 struct FastScratch {
+    static constexpr dsp::ReleaseStep kStep = dsp::ReleaseStep::FirScratch;
     dsp_vec taps;
     dsp_vec spectrum[2];
     dsp_vec work;
@@ -24,42 +27,22 @@ struct FastScratch {
     int32_t twiddle_len = 0;    // the F of the table
     int32_t fft_len = 0;
     int path = kNone;  // which path computed the cached spectrum
-    bool ready = false;
+    void init() {
+        for (dsp_vec *v : {&taps, &spectrum[0], &spectrum[1], &work}) dsp_init(v);
+    }
+    void release() {
+        for (dsp_vec *v : {&taps, &spectrum[0], &spectrum[1], &work}) dsp_destroy(v);
+        dsp::raw_free(twiddle);
+    }
 };
 
-FastScratch g_fast;
-
-int32_t release_fast() {
-    if (g_fast.ready) {
-        dsp_destroy(&g_fast.taps);
-        dsp_destroy(&g_fast.spectrum[0]);
-        dsp_destroy(&g_fast.spectrum[1]);
-        dsp_destroy(&g_fast.work);
-        dsp::raw_free(g_fast.twiddle);
-        g_fast.twiddle = nullptr;
-        g_fast.twiddle_len = 0;
-        g_fast.fft_len = 0;
-        g_fast.path = kNone;
-        g_fast.ready = false;
-    }
-    return 0;
-}
-
-void ensure_fast() {
-    if (g_fast.ready) return;
-    dsp_init(&g_fast.taps);
-    dsp_init(&g_fast.spectrum[0]);
-    dsp_init(&g_fast.spectrum[1]);
-    dsp_init(&g_fast.work);
-    g_fast.ready = true;
-    dsp::register_release(dsp::ReleaseStep::FirScratch, release_fast);
-}
+FastScratch &fast() { return dsp::Scratch<FastScratch>::use(); }
 
 // Bit-for-bit equality (so a NaN tap never matches and -0 differs from 0).
 bool same_bits(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 bool cached_copy_matches(const dsp_vec *filter) {
-    const dsp_vec *c = &g_fast.taps;
+    const dsp_vec *c = &fast().taps;
     if (c->points != filter->points || c->complex != filter->complex || !same_bits(c->delta, filter->delta))
         return false;
     for (int32_t i = 0; i < filter->points; ++i)
@@ -88,8 +71,9 @@ int32_t load_padded(dsp_vec *v, const double *x, int32_t n, int w, int32_t point
 // forward transforms carry 1/F, undone here so that the product's inverse
 // transform is the convolution itself).
 int32_t filter_spectrum(const dsp_vec *filter, int32_t fft_len, int path) {
-    dsp_vec *s = &g_fast.spectrum[path];
-    g_fast.path = kNone;
+    FastScratch &g = fast();
+    dsp_vec *s = &g.spectrum[path];
+    g.path = kNone;
     int32_t status = load_padded(s, filter->data, filter->points, 1, fft_len, path == kComplexInput);
     if (status < 0) return status;
     status = path == kRealInput ? dspi_rfft(s) : dspi_fft(s, 0);
@@ -97,28 +81,28 @@ int32_t filter_spectrum(const dsp_vec *filter, int32_t fft_len, int path) {
     const double scale = static_cast<double>(fft_len);
     const int32_t doubles = 2 * s->points;
     for (int32_t i = 0; i < doubles; ++i) s->data[i] *= scale;
-    if (dsp_copy(&g_fast.taps, filter) < 0) return -1;
-    g_fast.fft_len = fft_len;
-    g_fast.path = path;
+    if (dsp_copy(&g.taps, filter) < 0) return -1;
+    g.fft_len = fft_len;
+    g.path = path;
     return 0;
 }
 
-
 // The twiddles of the real-input path for transform length f.
 const double *half_twiddles(int32_t f) {
-    if (g_fast.twiddle_len == f) return g_fast.twiddle;
+    FastScratch &g = fast();
+    if (g.twiddle_len == f) return g.twiddle;
     const int32_t count = f / 4 + 1;
-    void *p = dsp::raw_realloc(g_fast.twiddle, sizeof(double) * 2 * static_cast<std::size_t>(count));
+    void *p = dsp::raw_realloc(g.twiddle, sizeof(double) * 2 * static_cast<std::size_t>(count));
     if (!p) return nullptr;
-    g_fast.twiddle = static_cast<double *>(p);
-    g_fast.twiddle_len = 0;
+    g.twiddle = static_cast<double *>(p);
+    g.twiddle_len = 0;
     for (int32_t k = 0; k < count; ++k) {
         const double a = dsp::kTwoPi * k / f;
-        g_fast.twiddle[2 * k] = std::cos(a);
-        g_fast.twiddle[2 * k + 1] = -std::sin(a);
+        g.twiddle[2 * k] = std::cos(a);
+        g.twiddle[2 * k + 1] = -std::sin(a);
     }
-    g_fast.twiddle_len = f;
-    return g_fast.twiddle;
+    g.twiddle_len = f;
+    return g.twiddle;
 }
 
 using dsp::Cx;
@@ -178,17 +162,17 @@ int32_t fir_fft_length(int32_t taps, int32_t n) {
 }
 
 int32_t fir_fast(const double *x, int32_t n, int w, const dsp_vec *filter, double *y, int32_t *fft_len) {
-    ensure_fast();
     const int32_t f = fir_fft_length(filter->points, n);
     if (f == 0) return -1;
     *fft_len = f;
     const int path = w == 2 ? kComplexInput : kRealInput;
-    if (g_fast.path != path || g_fast.fft_len != f || !cached_copy_matches(filter)) {
+    FastScratch &g = fast();
+    if (g.path != path || g.fft_len != f || !cached_copy_matches(filter)) {
         const int32_t status = filter_spectrum(filter, f, path);
         if (status < 0) return status;
     }
-    dsp_vec *v = &g_fast.work;
-    const double *h = g_fast.spectrum[path].data;
+    dsp_vec *v = &g.work;
+    const double *h = g.spectrum[path].data;
     int32_t status = 0;
     if (path == kRealInput) {
         // The block packed as F/2 complex values (F >= 64 on this path).

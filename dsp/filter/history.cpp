@@ -3,34 +3,26 @@
 // decimation and resampling paths).
 #include "dsp/filter/history.h"
 
+#include "dsp/core/scratch.h"
+
 namespace {
 
 struct SharedRecords {
+    static constexpr dsp::ReleaseStep kStep = dsp::ReleaseStep::FilterShared;
     dsp_vec substitute;
     dsp_vec cascade;
-    bool ready = false;
     bool busy = false;  // substitute handed out and not yet returned
+    void init() {
+        dsp_init(&substitute);
+        dsp_init(&cascade);
+    }
+    void release() {
+        dsp_destroy(&substitute);
+        dsp_destroy(&cascade);
+    }
 };
 
-SharedRecords g_shared;
-
-int32_t release_shared() {
-    if (g_shared.ready) {
-        dsp_destroy(&g_shared.substitute);
-        dsp_destroy(&g_shared.cascade);
-        g_shared.ready = false;
-        g_shared.busy = false;
-    }
-    return 0;
-}
-
-void ensure_shared() {
-    if (g_shared.ready) return;
-    dsp_init(&g_shared.substitute);
-    dsp_init(&g_shared.cascade);
-    g_shared.ready = true;
-    dsp::register_release(dsp::ReleaseStep::FilterShared, release_shared);
-}
+SharedRecords &shared() { return dsp::Scratch<SharedRecords>::use(); }
 
 // Complex to real in place, keeping the real parts.
 void keep_real_parts(dsp_vec *v) {
@@ -68,11 +60,11 @@ int32_t stream_out_begin(StreamOut *s, dsp_vec *out, std::initializer_list<const
     if (forward && (forward == out || shares(out, forward)))
         clash = clash || need_of(points, complex_flag) > out->capacity;
     if (clash) {
-        ensure_shared();
-        if (!g_shared.busy) {
-            g_shared.busy = true;
+        SharedRecords &g = shared();
+        if (!g.busy) {
+            g.busy = true;
             s->shared = true;
-            s->dst = &g_shared.substitute;
+            s->dst = &g.substitute;
         } else {
             s->dst = &s->temp;
         }
@@ -86,7 +78,7 @@ int32_t stream_out_begin(StreamOut *s, dsp_vec *out, std::initializer_list<const
 
 int32_t stream_out_end(StreamOut *s, int32_t status) {
     if (s->dst != s->out && status >= 0 && dsp_copy(s->out, s->dst) < 0) status = -1;
-    if (s->shared) g_shared.busy = false;
+    if (s->shared) shared().busy = false;
     dsp_destroy(&s->temp);
     s->dst = s->out;
     s->shared = false;
@@ -94,8 +86,7 @@ int32_t stream_out_end(StreamOut *s, int32_t status) {
 }
 
 dsp_vec *cascade_history() {
-    ensure_shared();
-    return &g_shared.cascade;
+    return &shared().cascade;
 }
 
 }  // namespace dsp

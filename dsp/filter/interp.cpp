@@ -1,7 +1,7 @@
 // Table interpolation: zero-order hold, linear, three-point quadratic and
 // cubic spline, with optional clamping outside the table.  The output
 // abscissae are walked in order and the table position only moves forward.
-#include "dsp/core/internal.h"
+#include "dsp/core/scratch.h"
 
 #include <cmath>
 
@@ -103,9 +103,8 @@ int32_t interpolate(const dsp_vec *xv, const dsp_vec *yv, const dsp_vec *y2v, co
     // the end, so no input is overwritten while it is read.
     const bool apart = yo == xv || yo == yv || yo == y2v || yo == xo || dsp::shares(yo, xv) || dsp::shares(yo, yv) ||
                        (method == kSpline && dsp::shares(yo, y2v)) || dsp::shares(yo, xo);
-    dsp_vec temp;
-    dsp_init(&temp);
-    dsp_vec *dst = apart ? &temp : yo;
+    dsp::ScopedVec temp;
+    dsp_vec *dst = apart ? temp.get() : yo;
     const int32_t count = dsp::count_of(xo);
     dst->points = count;
     dst->complex = 0;
@@ -126,10 +125,7 @@ int32_t interpolate(const dsp_vec *xv, const dsp_vec *yv, const dsp_vec *y2v, co
             status = walk(tb, xo->data, out, count, mode);
         }
     }
-    if (apart) {
-        if (status == 0) status = dsp_copy(yo, &temp);
-        dsp_destroy(&temp);
-    }
+    if (apart && status == 0) status = dsp_copy(yo, temp.get());
     return status;
 }
 
@@ -141,12 +137,9 @@ DSP_API int32_t dsp_interp(const dsp_vec *x, const dsp_vec *y, const dsp_vec *y2
                            int32_t mode) {
     if ((mode & 7) != kSpline || y2) return interpolate(x, y, y2, xo, yo, mode);
     // No second derivatives given: a not-a-knot spline into a temporary.
-    dsp_vec own;
-    dsp_init(&own);
-    int32_t status = dspb_cspline_2d(x, y, &own, 0.0, 0.0, 0, 0);
-    if (status == 0) status = interpolate(x, y, &own, xo, yo, mode);
-    dsp_destroy(&own);
-    return status;
+    dsp::ScopedVec own;
+    const int32_t status = dspb_cspline_2d(x, y, own.get(), 0.0, 0.0, 0, 0);
+    return status == 0 ? interpolate(x, y, own.get(), xo, yo, mode) : status;
 }
 
 DSP_API int32_t dsp_cspline(const dsp_vec *x, const dsp_vec *y, const dsp_vec *y2, const dsp_vec *xo, dsp_vec *yo) {

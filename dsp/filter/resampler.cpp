@@ -2,6 +2,7 @@
 // the split of the ratio into octave stages and a fractional rest) shared by
 // streams, and a state object per stream holding every filter, kernel and
 // decimator history between blocks.
+#include "dsp/core/scratch.h"
 #include "dsp/filter/history.h"
 #include "dsp/filter/resampler_halve.h"
 
@@ -267,19 +268,14 @@ DSP_API int32_t dsph_rsmp(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const 
     // Temporaries for a missing state (zero history, nothing dropped) or work
     // vector, released on every exit path.
     dsph_rsmp_state own_state;
-    dsp_vec own_work;
+    dsp::ScopedVec own_work(work);
     const bool has_state = s != nullptr;
     if (!has_state) {
         dsph_rsmp_state_init(&own_state);
         s = &own_state;
     }
-    if (!work) {
-        dsp_init(&own_work);
-        work = &own_work;
-    }
-    int32_t rc = convert(in, out, work, c, s, has_state);
+    int32_t rc = convert(in, out, own_work.get(), c, s, has_state);
     if (!has_state && dsph_rsmp_state_destroy(&own_state) < 0 && rc >= 0) rc = -1;
-    if (work == &own_work && dsp_destroy(&own_work) < 0 && rc >= 0) rc = -1;
     return rc;
 }
 

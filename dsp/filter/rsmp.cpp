@@ -2,6 +2,7 @@
 // per output sample) by weighting S consecutive inputs with phases of a
 // finely tabulated kernel; the stream's last S samples, the fractional
 // position and the consumed count travel in the history record.
+#include "dsp/core/scratch.h"
 #include "dsp/filter/history.h"
 #include "dsp/filter/rsmp_table.h"
 
@@ -49,38 +50,25 @@ inline void settle(double &t, double &j) {
 constexpr int32_t kKinds = 5;
 
 struct Caches {
+    static constexpr dsp::ReleaseStep kStep = dsp::ReleaseStep::RsmpKernels;
     double *phase_buf = nullptr;  // [table copy: n][phase q: S lower, S diff] ...
     std::size_t phase_doubles = 0;
     int32_t n = 0;
     int32_t s = 0;
     dsp_vec kinds[kKinds];
-    bool registered = false;
+    void init() {
+        for (dsp_vec &v : kinds) dsp_init(&v);
+    }
+    void release() {
+        dsp::raw_free(phase_buf);
+        for (dsp_vec &v : kinds) dsp_destroy(&v);
+    }
 };
-
-Caches g_caches;
-
-int32_t release_caches() {
-    dsp::raw_free(g_caches.phase_buf);
-    g_caches.phase_buf = nullptr;
-    g_caches.phase_doubles = 0;
-    g_caches.n = 0;
-    g_caches.s = 0;
-    for (dsp_vec &v : g_caches.kinds) dsp_destroy(&v);
-    return 0;
-}
-
-void ensure_caches() {
-    if (g_caches.registered) return;
-    for (dsp_vec &v : g_caches.kinds) dsp_init(&v);
-    g_caches.registered = true;
-    dsp::register_release(dsp::ReleaseStep::RsmpKernels, release_caches);
-}
 
 // Phase-major layout of the table (n values, span s, p steps), or null when
 // it cannot be made (the caller then reads the table directly).
 const double *phase_major(const double *table, int32_t n, int32_t s, int32_t p) {
-    ensure_caches();
-    Caches &c = g_caches;
+    Caches &c = dsp::Scratch<Caches>::use();
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
     if (c.phase_buf && c.n == n && c.s == s && std::memcmp(c.phase_buf, table, bytes) == 0) return c.phase_buf + n;
     const std::size_t need = static_cast<std::size_t>(n) + static_cast<std::size_t>(p + 1) * 2 * s;
@@ -109,8 +97,7 @@ const double *phase_major(const double *table, int32_t n, int32_t s, int32_t p) 
 
 // The built-in table of a kind, built once; null when it cannot be built.
 const dsp_vec *kind_table(int32_t kind) {
-    ensure_caches();
-    dsp_vec *t = &g_caches.kinds[kind];
+    dsp_vec *t = &dsp::Scratch<Caches>::use().kinds[kind];
     const int32_t points = dsp::rsmp_table_points(kind);
     if (t->points != points) {
         t->points = points;
@@ -261,21 +248,19 @@ int32_t run(const Run &r, double &t, double &j, int32_t want, double *y, bool co
 // when small.
 struct Head {
     double local[320];
-    dsp_vec rec;
+    dsp::ScopedVec rec;
     double *data = nullptr;
     int32_t make(int64_t doubles) {
-        dsp_init(&rec);
         if (doubles <= 320) {
             data = local;
             return 0;
         }
         if (doubles > INT32_MAX) return -1;
-        rec.points = static_cast<int32_t>(doubles);
-        if (dsp_alloc(&rec) < 0) return -1;
-        data = rec.data;
+        rec->points = static_cast<int32_t>(doubles);
+        if (dsp_alloc(rec.get()) < 0) return -1;
+        data = rec->data;
         return 0;
     }
-    ~Head() { dsp_destroy(&rec); }
 };
 
 }  // namespace

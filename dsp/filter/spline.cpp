@@ -6,7 +6,7 @@
 // the end row makes it pass through the dropped point, and afterwards M at
 // the dropped point is interpolated linearly (the cubic's M is linear).  The
 // reduced abscissae and ordinates live in work arrays, so y is only read.
-#include "dsp/core/internal.h"
+#include "dsp/core/scratch.h"
 
 #include <cmath>
 #include <cstring>
@@ -63,16 +63,12 @@ DSP_API int32_t dspb_cspline_2d(const dsp_vec *xv, const dsp_vec *yv, dsp_vec *y
 
     // Work arrays: reduced abscissae and ordinates, the three diagonals and
     // the right-hand side (n values each).
-    dsp_vec work;
-    dsp_init(&work);
+    dsp::ScopedVec work;
     // Counted in 64 bits: 6 n overflows a 32-bit count from n = 357913942.
     const int64_t work_doubles = dsp::need_of(6 * static_cast<int64_t>(n), 0);
-    work.points = static_cast<int32_t>(work_doubles);
-    if (work_doubles < 0 || dsp_alloc(&work) < 0) {
-        dsp_destroy(&work);
-        return -1;
-    }
-    double *rx = work.data, *ry = rx + n, *sub = ry + n, *dia = sub + n, *sup = dia + n, *rhs = sup + n;
+    work->points = static_cast<int32_t>(work_doubles);
+    if (work_doubles < 0 || dsp_alloc(work.get()) < 0) return -1;
+    double *rx = work->data, *ry = rx + n, *sub = ry + n, *dia = sub + n, *sup = dia + n, *rhs = sup + n;
     double m4[4];
     int32_t status = 0;
     const bool drop_first = start_type == kNotAKnot, drop_last = end_type == kNotAKnot;
@@ -148,7 +144,6 @@ DSP_API int32_t dspb_cspline_2d(const dsp_vec *xv, const dsp_vec *yv, dsp_vec *y
         status = dsp_alloc(y2);
     }
     if (status == 0) std::memcpy(y2->data, full, sizeof(double) * static_cast<std::size_t>(n));
-    dsp_destroy(&work);
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/core/scratch.h"
 #include "dsp/stats/common.h"
 
 namespace {
@@ -560,53 +561,48 @@ DSP_API int32_t dspi_proots(dsp_vec *poly) {
     if (n < 1) return -1;
     const int32_t m = n - 1;
     // The work happens on copies, so a failure leaves the coefficients.
-    dsp_vec c, z;
-    dsp_init(&c);
-    dsp_init(&z);
-    z.points = m;
-    z.complex = 1;
-    int32_t rc = dsp_copy_at_most(&c, poly, n);
+    dsp::ScopedVec c, z;
+    z->points = m;
+    z->complex = 1;
+    int32_t rc = dsp_copy_at_most(c.get(), poly, n);
     // Monic.  A subnormal leading coefficient may have no finite reciprocal:
     // the copy is first scaled exactly by a power of two that makes it normal.
     if (rc == 0 && std::fpclassify(poly->data[m]) == FP_SUBNORMAL) {
         const int up = -std::ilogb(poly->data[m]);
-        for (int32_t k = 0; k <= m; ++k) c.data[k] = std::ldexp(c.data[k], up);
+        for (int32_t k = 0; k <= m; ++k) c->data[k] = std::ldexp(c->data[k], up);
     }
-    if (rc == 0) rc = dspi_scale(&c, 1.0 / c.data[m]);
-    if (rc == 0) rc = dsp_alloc(&z);
+    if (rc == 0) rc = dspi_scale(c.get(), 1.0 / c->data[m]);
+    if (rc == 0) rc = dsp_alloc(z.get());
     // Roots all far below 1 (the largest below 2^-64, or its m-th power below
     // 2^-256) would take the searches into the underflow guards: those are
     // found as the roots y = x / 2^e of the exactly scaled polynomial, 2^e
     // just above the roots' size so that no scaled coefficient exceeds 1 (a
     // larger exponent than the bound could only multiply a 0).  Larger roots
     // need no help, and roots of mixed sizes are better served unscaled.
-    int e = rc == 0 && m > 1 ? root_exponent(c.data, m) : 0;
+    int e = rc == 0 && m > 1 ? root_exponent(c->data, m) : 0;
     e = e < -64 || -e * static_cast<int64_t>(m) > 256 ? e + 1 : 0;
     for (int32_t k = 0; e != 0 && k < m; ++k)
-        c.data[k] =
-            std::ldexp(c.data[k], static_cast<int>(std::min<int64_t>(-static_cast<int64_t>(e) * (m - k), 4000)));
-    if (rc == 0) rc = deflate_all(c.data, m, z.data);
-    for (int32_t k = 0; rc == 0 && e != 0 && k < 2 * m; ++k) z.data[k] = std::ldexp(z.data[k], e);
-    if (rc == 0) rc = dspi_sort(&z);
+        c->data[k] =
+            std::ldexp(c->data[k], static_cast<int>(std::min<int64_t>(-static_cast<int64_t>(e) * (m - k), 4000)));
+    if (rc == 0) rc = deflate_all(c->data, m, z->data);
+    for (int32_t k = 0; rc == 0 && e != 0 && k < 2 * m; ++k) z->data[k] = std::ldexp(z->data[k], e);
+    if (rc == 0) rc = dspi_sort(z.get());
     if (rc == 0) {
-        z.delta = poly->delta;
-        rc = dsp_copy(poly, &z);
+        z->delta = poly->delta;
+        rc = dsp_copy(poly, z.get());
     }
-    dsp_destroy(&c);
-    dsp_destroy(&z);
     return rc;
 }
 
 DSP_API int32_t dspi_pztoc(dsp_vec *roots) {
     const int32_t m = dsp::count_of(roots);
     const int w = dsp::width(roots);
-    dsp_vec c;
-    dsp_init(&c);
-    c.points = m + 1;
-    c.complex = roots->complex ? 1 : 0;
-    c.delta = roots->delta;
-    if (m == INT32_MAX || dsp_alloc(&c) < 0) return -1;
-    double *p = c.data;
+    dsp::ScopedVec c;
+    c->points = m + 1;
+    c->complex = roots->complex ? 1 : 0;
+    c->delta = roots->delta;
+    if (m == INT32_MAX || dsp_alloc(c.get()) < 0) return -1;
+    double *p = c->data;
     std::memset(p, 0, static_cast<std::size_t>(m + 1) * w * sizeof(double));
     p[0] = 1.0;
     const double *r = roots->data;
@@ -622,9 +618,7 @@ DSP_API int32_t dspi_pztoc(dsp_vec *roots) {
             if (w == 2) p[2 * k + 1] = v.im;
         }
     }
-    const int32_t rc = dsp_copy(roots, &c);
-    dsp_destroy(&c);
-    return rc;
+    return dsp_copy(roots, c.get());
 }
 
 DSP_API int32_t dspi_ptor(dsp_vec *v) {

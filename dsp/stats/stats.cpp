@@ -2,6 +2,7 @@
 // estimate, the histogram, peak refinement and the straight-line regression.
 #include <cmath>
 
+#include "dsp/core/scratch.h"
 #include "dsp/stats/common.h"
 
 namespace {
@@ -354,21 +355,21 @@ int32_t excess_of(const dsp_vec *in, dsp_vec *out) {
 int32_t median_of(const dsp_vec *in, dsp_vec *out) {
     const int32_t n = count_of(in);
     if (n < 1) return put_like(in, out, 0.0, 0.0);
-    dsp_vec tmp;
-    dsp_init(&tmp);
-    if (dsp_copy(&tmp, in) < 0 || dspi_sort(&tmp) < 0) {
-        dsp_destroy(&tmp);
-        return -1;
+    double re, im;
+    {
+        // Released before the result is shaped.
+        dsp::ScopedVec tmp;
+        if (dsp_copy(tmp.get(), in) < 0 || dspi_sort(tmp.get()) < 0) return -1;
+        const int w = dsp::width(in);
+        const double *hi = tmp->data + static_cast<std::size_t>(n / 2) * w;
+        re = hi[0];
+        im = in->complex ? hi[1] : 0.0;
+        if (n % 2 == 0) {
+            const double *lo = hi - w;
+            re = (lo[0] + re) * 0.5;
+            if (in->complex) im = (lo[1] + im) * 0.5;
+        }
     }
-    const int w = dsp::width(in);
-    const double *hi = tmp.data + static_cast<std::size_t>(n / 2) * w;
-    double re = hi[0], im = in->complex ? hi[1] : 0.0;
-    if (n % 2 == 0) {
-        const double *lo = hi - w;
-        re = (lo[0] + re) * 0.5;
-        if (in->complex) im = (lo[1] + im) * 0.5;
-    }
-    dsp_destroy(&tmp);
     return put_like(in, out, re, im);
 }
 
@@ -482,12 +483,9 @@ DSP_API int32_t dsps_excess(const dsp_vec *in, dsp_vec *out) {
 
 DSP_API int32_t dsps_hist(const dsp_vec *in, dsp_vec *out, double start, double width, int32_t bins) {
     if (bins < 0) return -1;
-    dsp_vec h;
-    dsp_init(&h);
-    int32_t rc = hist_into(in, &h, start, width, bins);
-    if (rc == 0) rc = dsp_copy(out, &h);
-    dsp_destroy(&h);
-    return rc;
+    dsp::ScopedVec h;
+    const int32_t rc = hist_into(in, h.get(), start, width, bins);
+    return rc == 0 ? dsp_copy(out, h.get()) : rc;
 }
 
 DSP_API int32_t dsps_peak(const dsp_vec *in, dsp_vec *out, int32_t flags, int32_t index) {

@@ -3,6 +3,7 @@
 // odd ones in descending order, a real DFT, and a rotation of each bin by
 // e^(-j pi k / 2N).
 #include "dsp/core/complex.h"
+#include "dsp/core/scratch.h"
 #include "dsp/transform/fft_tables.h"
 #include "dsp/verira/transform.h"
 
@@ -18,35 +19,26 @@ constexpr double kSqrt2 = 1.4142135623730951;
 // bins on the way out, the half spectrum of the inverse) and the rotation
 // table W[k] = (cos, sin)(pi k / 2N), k = 1 .. (N-1)/2, of the last N.
 struct DctState {
+    static constexpr dsp::ReleaseStep kStep = dsp::ReleaseStep::Dct;
     dsp_vec scratch;
     double *table = nullptr;
     int32_t table_n = 0;
-    bool created = false;
-};
-DctState g_dct;
-
-int32_t release_dct() {
-    if (g_dct.created) dsp_destroy(&g_dct.scratch);
-    dsp::raw_free(g_dct.table);
-    g_dct.table = nullptr;
-    g_dct.table_n = 0;
-    return 0;
-}
-
-dsp_vec *scratch() {
-    if (!g_dct.created) {
-        dsp_init(&g_dct.scratch);
-        g_dct.created = true;
-        dsp::register_release(dsp::ReleaseStep::Dct, release_dct);
+    void init() { dsp_init(&scratch); }
+    void release() {
+        dsp_destroy(&scratch);
+        dsp::raw_free(table);
     }
-    return &g_dct.scratch;
-}
+};
+
+DctState &dct_state() { return dsp::Scratch<DctState>::use(); }
+
+dsp_vec *scratch() { return &dct_state().scratch; }
 
 // The table of length n, rebuilt when n changes (by rotation, restarted
 // from fresh cos/sin every 256 entries).  A failed rebuild keeps the old one.
 const double *table(int32_t n) {
-    scratch();
-    if (g_dct.table && g_dct.table_n == n) return g_dct.table;
+    DctState &g = dct_state();
+    if (g.table && g.table_n == n) return g.table;
     const int32_t count = (n - 1) / 2;
     double *t = static_cast<double *>(dsp::raw_alloc(2 * static_cast<std::size_t>(count > 0 ? count : 1) * sizeof(double)));
     if (!t) return nullptr;
@@ -57,9 +49,9 @@ const double *table(int32_t n) {
                                 t[2 * (k - 1) + 1] = s;
                             });
     }
-    dsp::raw_free(g_dct.table);
-    g_dct.table = t;
-    g_dct.table_n = n;
+    dsp::raw_free(g.table);
+    g.table = t;
+    g.table_n = n;
     return t;
 }
 

@@ -2,6 +2,7 @@
 // convolution), the real-input DFT and its inverse, and the Hermitian
 // reconstruction of a full spectrum from its half.
 #include "dsp/core/complex.h"
+#include "dsp/core/scratch.h"
 #include "dsp/transform/fft.h"
 #include "dsp/verira/core.h"
 #include "dsp/verira/transform.h"
@@ -18,24 +19,24 @@ using dsp::kPi;
 // the transformed kernel H of length m.  valid is set only after a complete
 // rebuild, so a failed build is never mistaken for a usable one.
 struct Chirp {
+    static constexpr dsp::ReleaseStep kStep = dsp::ReleaseStep::Dft;
     dsp_vec c;
     dsp_vec h;
     int32_t n = 0;
     int32_t dir = 0;
     int32_t m = 0;
     bool valid = false;
-    bool created = false;
-};
-Chirp g_chirp;
-
-int32_t release_chirp() {
-    if (g_chirp.created) {
-        dsp_destroy(&g_chirp.c);
-        dsp_destroy(&g_chirp.h);
+    void init() {
+        dsp_init(&c);
+        dsp_init(&h);
     }
-    g_chirp.valid = false;
-    return 0;
-}
+    void release() {
+        dsp_destroy(&c);
+        dsp_destroy(&h);
+    }
+};
+
+Chirp &chirp() { return dsp::Scratch<Chirp>::use(); }
 
 // Convolution length of the chirp-z path: the smallest power of two
 // >= 2n - 2, or -1 when m complex samples would not fit a record.
@@ -48,34 +49,30 @@ int64_t chirp_length(int64_t n) {
 // In place: conjugate the chirp and turn the kernel into the other
 // direction's (conjugate, reverse samples 1 .. m-1, rescale by 1/n or n).
 void switch_direction(int32_t dir) {
-    double *c = g_chirp.c.data;
-    for (int32_t i = 0; i < g_chirp.n; ++i) c[2 * i + 1] = -c[2 * i + 1];
-    double *h = g_chirp.h.data;
-    const int32_t m = g_chirp.m;
+    Chirp &g = chirp();
+    double *c = g.c.data;
+    for (int32_t i = 0; i < g.n; ++i) c[2 * i + 1] = -c[2 * i + 1];
+    double *h = g.h.data;
+    const int32_t m = g.m;
     for (int32_t i = 0; i < m; ++i) h[2 * i + 1] = -h[2 * i + 1];
     for (int32_t i = 1, j = m - 1; i < j; ++i, --j) {
         std::swap(h[2 * i], h[2 * j]);
         std::swap(h[2 * i + 1], h[2 * j + 1]);
     }
-    const double f = dir == 0 ? 1.0 / static_cast<double>(g_chirp.n) : static_cast<double>(g_chirp.n);
+    const double f = dir == 0 ? 1.0 / static_cast<double>(g.n) : static_cast<double>(g.n);
     for (int32_t i = 0; i < 2 * m; ++i) h[i] = h[i] * f;
-    g_chirp.dir = dir;
+    g.dir = dir;
 }
 
 // Makes the cache hold the chirp and kernel of (n, dir).  false on failure.
 bool prepare_chirp(int32_t n, int32_t dir, int32_t m) {
-    if (!g_chirp.created) {
-        dsp_init(&g_chirp.c);
-        dsp_init(&g_chirp.h);
-        g_chirp.created = true;
-        dsp::register_release(dsp::ReleaseStep::Dft, release_chirp);
-    }
-    if (g_chirp.valid && g_chirp.n == n) {
-        if (g_chirp.dir != dir) switch_direction(dir);
+    Chirp &g = chirp();
+    if (g.valid && g.n == n) {
+        if (g.dir != dir) switch_direction(dir);
         return true;
     }
-    g_chirp.valid = false;
-    dsp_vec *c = &g_chirp.c, *h = &g_chirp.h;
+    g.valid = false;
+    dsp_vec *c = &g.c, *h = &g.h;
     c->points = n;
     c->complex = 1;
     h->points = m;
@@ -106,10 +103,10 @@ bool prepare_chirp(int32_t n, int32_t dir, int32_t m) {
         hd[2 * (m - i) + 1] = im;
     }
     if (dspi_fft(h, 1) < 0) return false;
-    g_chirp.n = n;
-    g_chirp.dir = dir;
-    g_chirp.m = m;
-    g_chirp.valid = true;
+    g.n = n;
+    g.dir = dir;
+    g.m = m;
+    g.valid = true;
     return true;
 }
 
@@ -121,7 +118,7 @@ int32_t premultiply(dsp_vec *v, int32_t n, int32_t m) {
     v->complex = 1;
     if (dsp_realloc(v, n, was_complex) < 0) return -1;
     double *x = v->data;
-    const double *c = g_chirp.c.data;
+    const double *c = chirp().c.data;
     if (was_complex) {
         dsp::cmul_all(x, c, static_cast<std::size_t>(n));
     } else {
@@ -145,8 +142,9 @@ int32_t chirp_dft(dsp_vec *v, int32_t n, int32_t dir) {
     if (premultiply(v, n, static_cast<int32_t>(m)) < 0) return -1;
     // Inverse FFT, times H, forward FFT, first n times c: the products are
     // made inside the two permutations (the same operations on each sample).
-    dsp::fft_inverse_times(v->data, t, g_chirp.h.data);
-    dsp::fft_forward_times(v->data, t, g_chirp.c.data, static_cast<std::size_t>(n));
+    const Chirp &g = chirp();
+    dsp::fft_inverse_times(v->data, t, g.h.data);
+    dsp::fft_forward_times(v->data, t, g.c.data, static_cast<std::size_t>(n));
     v->points = n;
     // The two FFTs would round delta on its way through; the result is
     // taken from the delta of the call.

@@ -4,6 +4,7 @@
 #include "dsp/transform/fft_tables.h"
 
 #include "dsp/core/complex.h"
+#include "dsp/core/scratch.h"
 
 #include <cmath>
 
@@ -20,12 +21,6 @@ struct Cache {
     std::size_t count = 0;
     std::size_t last = 0;  // entry of the last hit, tried first
 };
-
-Cache g_twiddles;      // key 3n/2
-Cache g_swaps;         // key m
-Cache g_fixed;         // key m
-bool g_twiddles_registered = false;
-bool g_bitrev_registered = false;
 
 void *find(Cache &c, std::size_t key) {
     if (c.last < c.count && c.entries[c.last].key == key) return c.entries[c.last].table;
@@ -64,16 +59,25 @@ void clear(Cache &c) {
     c.last = 0;
 }
 
-int32_t release_twiddles() {
-    clear(g_twiddles);
-    return 0;
-}
+// The twiddle tables (key 3n/2) and the bit-reversal lists (key m; a swap
+// list and its fixed-point list are entered together).
+struct Twiddles {
+    static constexpr ReleaseStep kStep = ReleaseStep::TwiddleTables;
+    Cache tables;
+    void init() {}
+    void release() { clear(tables); }
+};
 
-int32_t release_bitrev() {
-    clear(g_swaps);
-    clear(g_fixed);
-    return 0;
-}
+struct Bitrev {
+    static constexpr ReleaseStep kStep = ReleaseStep::BitrevTables;
+    Cache swaps;
+    Cache fixed;
+    void init() {}
+    void release() {
+        clear(swaps);
+        clear(fixed);
+    }
+};
 
 // The triple of the angle with cosine c and sine s.
 void put_triple(double *t, double c, double s) {
@@ -204,21 +208,18 @@ bool build_bitrev(int m, int32_t **swaps, int32_t **fixed) {
 bool bitrev_tables(int m, const int32_t **swaps, const int32_t **fixed) {
     if (m < 0 || m > 30) return false;
     const std::size_t key = static_cast<std::size_t>(m);
-    int32_t *sw = static_cast<int32_t *>(find(g_swaps, key));
-    int32_t *fx = static_cast<int32_t *>(find(g_fixed, key));
+    Bitrev &b = Scratch<Bitrev>::use();
+    int32_t *sw = static_cast<int32_t *>(find(b.swaps, key));
+    int32_t *fx = static_cast<int32_t *>(find(b.fixed, key));
     if (!sw || !fx) {
-        if (!g_bitrev_registered) {
-            register_release(ReleaseStep::BitrevTables, release_bitrev);
-            g_bitrev_registered = true;
-        }
         if (!build_bitrev(m, &sw, &fx)) return false;
-        if (!enter(g_swaps, sw, key)) {
+        if (!enter(b.swaps, sw, key)) {
             raw_free(fx);
             return false;
         }
-        if (!enter(g_fixed, fx, key)) {
+        if (!enter(b.fixed, fx, key)) {
             // Keep the two caches in step: drop the swap list just entered.
-            --g_swaps.count;
+            --b.swaps.count;
             raw_free(sw);
             return false;
         }
@@ -231,12 +232,9 @@ bool bitrev_tables(int m, const int32_t **swaps, const int32_t **fixed) {
 const double *twiddle_table(std::size_t n) {
     if (n < 4 || (n & (n - 1)) != 0) return nullptr;
     const std::size_t key = 3 * (n / 2);
-    if (void *t = find(g_twiddles, key)) return static_cast<const double *>(t);
-    if (!g_twiddles_registered) {
-        register_release(ReleaseStep::TwiddleTables, release_twiddles);
-        g_twiddles_registered = true;
-    }
-    return static_cast<const double *>(enter(g_twiddles, build_twiddles(n), key));
+    Cache &c = Scratch<Twiddles>::use().tables;
+    if (void *t = find(c, key)) return static_cast<const double *>(t);
+    return static_cast<const double *>(enter(c, build_twiddles(n), key));
 }
 
 }  // namespace dsp

@@ -1,33 +1,12 @@
 // One step of trace averaging: linear, hold, harmonic, geometric and
 // decimating modes, optionally on powers.
-#include "dsp/core/internal.h"
+#include "dsp/core/scratch.h"
 
 namespace {
 
 constexpr int32_t kModeMask = 0xF;
 constexpr int32_t kCapLength = 0x10;
 constexpr int32_t kPowers = 0x20;
-
-// A scratch record: the caller's, or an owned temporary released at the end.
-class Scratch {
-  public:
-    explicit Scratch(dsp_vec *given) : v_(given) {
-        if (v_ == nullptr) {
-            dsp_init(&own_);
-            v_ = &own_;
-        }
-    }
-    ~Scratch() {
-        if (v_ == &own_) dsp_destroy(&own_);
-    }
-    Scratch(const Scratch &) = delete;
-    Scratch &operator=(const Scratch &) = delete;
-    dsp_vec *get() { return v_; }
-
-  private:
-    dsp_vec own_;
-    dsp_vec *v_;
-};
 
 // Weight of the averaging step: a when a >= 0; otherwise a running mean over
 // the n records so far, capped at length b once n reaches b with option
@@ -62,7 +41,7 @@ DSP_API int32_t dsph_avg(const dsp_vec *fresh, dsp_vec *acc, dsp_vec *scratch, i
     // The running result must survive as long as the step needs it, so
     // scratch never works in acc's storage.
     if (scratch != nullptr && (scratch == acc || dsp::shares(scratch, acc))) scratch = nullptr;
-    Scratch work(scratch);
+    dsp::ScopedVec work(scratch);
 
     const dsp_vec *in = fresh;
     if ((options & kPowers) != 0) {

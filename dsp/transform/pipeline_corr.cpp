@@ -1,5 +1,5 @@
 // Correlation of a signal with a template through power-of-two FFTs.
-#include "dsp/core/internal.h"
+#include "dsp/core/scratch.h"
 #include "dsp/transform/pipeline_internal.h"
 
 namespace {
@@ -46,11 +46,8 @@ DSP_API int32_t dsph_corr(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst, dsp_
     if (l <= 0 || l > a->points || l > b->points) return -1;
     // The transformed signal needs a record of its own: never a, b or dst.
     const bool own = scratch == nullptr || overlaps(scratch, a) || overlaps(scratch, b) || overlaps(scratch, dst);
-    dsp_vec temp;
-    dsp_init(&temp);
-    const int32_t rc = correlate(a, b, dst, own ? &temp : scratch, l, halve);
-    dsp_destroy(&temp);
-    return rc;
+    dsp::ScopedVec temp(own ? nullptr : scratch);
+    return correlate(a, b, dst, temp.get(), l, halve);
 }
 
 DSP_API int32_t dspb_corr(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst, dsp_vec *scratch, int32_t l) {

@@ -1,7 +1,7 @@
 // The FFT and the spectrum pipeline on plain arrays of doubles.
 #include <cstring>
 
-#include "dsp/core/internal.h"
+#include "dsp/core/scratch.h"
 
 namespace {
 
@@ -33,15 +33,13 @@ DSP_API int32_t cf_dspi_fft(double *data, int32_t points, int32_t complex_flag, 
     // A real input widens to complex, which does not fit the caller's
     // array: transform an owned copy and hand back what fits.
     const dsp_vec in = borrowed(data, points, 0);
-    dsp_vec work;
-    dsp_init(&work);
-    int32_t rc = dsp_copy(&work, &in);
-    if (rc >= 0) rc = dspi_fft(&work, direction);
+    dsp::ScopedVec work;
+    int32_t rc = dsp_copy(work.get(), &in);
+    if (rc >= 0) rc = dspi_fft(work.get(), direction);
     if (rc >= 0) {
         const int64_t n = doubles_of(&in);
-        std::memcpy(data, work.data, static_cast<size_t>(n) * sizeof(double));
+        std::memcpy(data, work->data, static_cast<size_t>(n) * sizeof(double));
     }
-    dsp_destroy(&work);
     return rc;
 }
 
@@ -49,17 +47,15 @@ DSP_API int32_t cf_dsph_fft(const double *in, double *out, int32_t points, int32
                             int32_t options) {
     if (in == nullptr || out == nullptr) return -1;
     const dsp_vec src = borrowed(in, points, complex_flag);
-    dsp_vec result;
-    dsp_init(&result);
-    const int32_t rc = dsph_fft(&src, &result, 0, f, kind, options);
+    dsp::ScopedVec result;
+    const int32_t rc = dsph_fft(&src, result.get(), 0, f, kind, options);
     if (rc >= 0) {
         const int64_t room = doubles_of(&src);
-        const int64_t produced = doubles_of(&result);
+        const int64_t produced = doubles_of(result.get());
         const int64_t n = produced < room ? produced : room;
-        if (n > 0) std::memcpy(out, result.data, static_cast<size_t>(n) * sizeof(double));
+        if (n > 0) std::memcpy(out, result->data, static_cast<size_t>(n) * sizeof(double));
         for (int64_t i = n; i < room; ++i) out[i] = 0.0;
     }
-    dsp_destroy(&result);
     return rc;
 }
 

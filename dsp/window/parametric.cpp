@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/core/complex.h"
+#include "dsp/core/scratch.h"
 #include "dsp/window/generators.h"
 
 namespace {
@@ -17,17 +18,15 @@ using dsp::kPi;
 template <class Gen>
 int32_t apply_generated(dsp_vec *v, int32_t options, Gen gen) {
     if (v == nullptr) return -1;
-    dsp_vec w;
-    dsp_init(&w);
-    w.points = v->points;
-    int32_t rc = dsp_alloc(&w);
-    if (rc == 0) rc = gen(&w);
+    dsp::ScopedVec w;
+    w->points = v->points;
+    int32_t rc = dsp_alloc(w.get());
+    if (rc == 0) rc = gen(w.get());
     if (rc == 0) {
-        w.delta = v->delta;
-        rc = dspb_mul(v, &w, v);
+        w->delta = v->delta;
+        rc = dspb_mul(v, w.get(), v);
     }
     if (rc == 0 && (options & kNoRotate) == 0) rc = dspi_swap_halves2(v);
-    dsp_destroy(&w);
     return rc < 0 ? -1 : 0;
 }
 

@@ -1,7 +1,7 @@
 // Window scale factors and equivalent noise bandwidth.
 #include <cmath>
 
-#include "dsp/core/internal.h"
+#include "dsp/core/scratch.h"
 #include "dsp/window/catalogue.h"
 #include "dsp/window/generators.h"
 
@@ -29,17 +29,15 @@ double table_peak(int32_t kind, int32_t mode, int32_t n) {
 
 // Scale factor measured on a generated peak-1 window.
 int32_t measured_scale(double *out, int32_t kind, int32_t options, int32_t n, double length) {
-    dsp_vec w;
-    dsp_init(&w);
-    w.points = n;
-    int32_t rc = dsp_alloc(&w);
-    if (rc == 0) rc = dsp::win::generate(&w, kind, (options & (kSymmetric | kLengthOption)) | 2, length);
+    dsp::ScopedVec w;
+    w->points = n;
+    int32_t rc = dsp_alloc(w.get());
+    if (rc == 0) rc = dsp::win::generate(w.get(), kind, (options & (kSymmetric | kLengthOption)) | 2, length);
     if (rc == 0) {
-        double value = (options & 3) == 0 ? dsp::win::mean_of(w.data, n) : dsp::win::rms_of(w.data, n);
+        double value = (options & 3) == 0 ? dsp::win::mean_of(w->data, n) : dsp::win::rms_of(w->data, n);
         if ((options & 3) == 0 && dsp::win::is_flat_top(kind)) value /= dsp::win::mode0_a0(kind);
         *out = value != 0.0 ? 1.0 / value : 0.0;
     }
-    dsp_destroy(&w);
     return rc < 0 ? -1 : 0;
 }
 

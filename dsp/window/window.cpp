@@ -1,5 +1,5 @@
 // Catalogue windowing with the process-wide cache of generated windows.
-#include "dsp/core/internal.h"
+#include "dsp/core/scratch.h"
 #include "dsp/window/catalogue.h"
 
 namespace {
@@ -22,19 +22,18 @@ struct Entry {
 // The entry array is allocated on the first insertion.  While fewer than
 // 16 slots are in use a new window takes the next unused one; after that the
 // slots are reused in rotation, oldest first.
-Entry *g_entries = nullptr;
-int32_t g_used = 0;
-int32_t g_next = 0;
-
-int32_t release_cache() {
-    if (g_entries == nullptr) return 0;
-    for (int32_t i = 0; i < kSlots; ++i) dsp_destroy(&g_entries[i].window);
-    dsp::raw_free(g_entries);
-    g_entries = nullptr;
-    g_used = 0;
-    g_next = 0;
-    return 0;
-}
+struct Cache {
+    static constexpr dsp::ReleaseStep kStep = dsp::ReleaseStep::WindowCache;
+    Entry *entries = nullptr;
+    int32_t used = 0;
+    int32_t next = 0;
+    void init() {}
+    void release() {
+        if (entries == nullptr) return;
+        for (int32_t i = 0; i < kSlots; ++i) dsp_destroy(&entries[i].window);
+        dsp::raw_free(entries);
+    }
+};
 
 bool matches(const Entry &e, int32_t points, int32_t kind, int32_t key, double length) {
     if (!e.valid || e.points != points || e.kind != kind || e.options != key) return false;
@@ -45,23 +44,23 @@ bool matches(const Entry &e, int32_t points, int32_t kind, int32_t key, double l
 // which case no entry keeps the key.
 dsp_vec *cached_window(int32_t points, int32_t kind, int32_t options, double length) {
     const int32_t key = options & kKeyMask;
-    for (int32_t i = 0; i < g_used; ++i)
-        if (matches(g_entries[i], points, kind, key, length)) return &g_entries[i].window;
+    Cache &c = dsp::Scratch<Cache>::use();
+    for (int32_t i = 0; i < c.used; ++i)
+        if (matches(c.entries[i], points, kind, key, length)) return &c.entries[i].window;
 
-    if (g_entries == nullptr) {
-        g_entries = static_cast<Entry *>(dsp::raw_alloc(sizeof(Entry) * kSlots));
-        if (g_entries == nullptr) return nullptr;
+    if (c.entries == nullptr) {
+        c.entries = static_cast<Entry *>(dsp::raw_alloc(sizeof(Entry) * kSlots));
+        if (c.entries == nullptr) return nullptr;
         for (int32_t i = 0; i < kSlots; ++i) {
-            dsp_init(&g_entries[i].window);
-            g_entries[i].valid = false;
+            dsp_init(&c.entries[i].window);
+            c.entries[i].valid = false;
         }
-        dsp::register_release(dsp::ReleaseStep::WindowCache, release_cache);
     }
-    const bool fresh = g_used < kSlots;
-    const int32_t slot = fresh ? g_used++ : g_next;
-    if (!fresh) g_next = (g_next + 1) % kSlots;
+    const bool fresh = c.used < kSlots;
+    const int32_t slot = fresh ? c.used++ : c.next;
+    if (!fresh) c.next = (c.next + 1) % kSlots;
 
-    Entry &e = g_entries[slot];
+    Entry &e = c.entries[slot];
     e.valid = false;
     e.points = points;
     e.kind = kind;
@@ -72,9 +71,9 @@ dsp_vec *cached_window(int32_t points, int32_t kind, int32_t options, double len
     if (dsp_alloc(&e.window) < 0 || dsp::win::generate(&e.window, kind, key, length) < 0) {
         // Hand the slot back so that the next new window takes it again.
         if (fresh)
-            --g_used;
+            --c.used;
         else
-            g_next = slot;
+            c.next = slot;
         return nullptr;
     }
     e.valid = true;
