@@ -64,7 +64,7 @@ bool write_summary(FILE *out, const char *name, long index, const dsp_vec *v) {
 }
 
 struct Options {
-    int32_t form = 1;
+    int32_t form = DSP_FILE_TEXT;
     int32_t omit = 0;
     bool summary = false;
     const char *output = "-";
@@ -122,11 +122,11 @@ int main(int argc, char **argv) {
         switch (c) {
             case 'f':
                 if (std::strcmp(optarg, "binary") == 0) {
-                    opt.form = 0;
+                    opt.form = DSP_FILE_BINARY;
                 } else if (std::strcmp(optarg, "text") == 0) {
-                    opt.form = 1;
+                    opt.form = DSP_FILE_TEXT;
                 } else if (std::strcmp(optarg, "display") == 0) {
-                    opt.form = 2;
+                    opt.form = DSP_FILE_DISPLAY;
                 } else {
                     std::fprintf(stderr, "dspcat: unknown format '%s' (use text, binary or display)\n", optarg);
                     return 2;
@@ -139,10 +139,10 @@ int main(int argc, char **argv) {
                 opt.summary = true;
                 break;
             case 'H':
-                opt.omit |= 0x100;
+                opt.omit |= DSP_FILE_NO_HEADER;
                 break;
             case 'S':
-                opt.omit |= 0x200;
+                opt.omit |= DSP_FILE_NO_SAMPLES;
                 break;
             case 'h':
                 std::fputs(kUsage, stdout);
@@ -168,7 +168,7 @@ int main(int argc, char **argv) {
         }
     }
     // Binary vectors on a terminal are only noise and can upset it.
-    if (opt.form == 0 && !opt.summary && std::strcmp(opt.output, "-") == 0 && isatty(STDOUT_FILENO)) {
+    if (opt.form == DSP_FILE_BINARY && !opt.summary && std::strcmp(opt.output, "-") == 0 && isatty(STDOUT_FILENO)) {
         std::fputs("dspcat: not writing binary vectors to a terminal (use -o FILE or redirect the output)\n", stderr);
         return 2;
     }

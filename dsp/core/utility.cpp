@@ -12,17 +12,6 @@ namespace {
 using dsp::count_of;
 using dsp::Cx;
 
-// Placement codes of the padding options (options & 0x700).
-constexpr int32_t kFront = 0x000;
-constexpr int32_t kCentre = 0x100;
-constexpr int32_t kEnd = 0x200;
-constexpr int32_t kSplit = 0x300;
-
-// Scaling codes (options & 3).
-constexpr int32_t kScaleRatio = 0;
-constexpr int32_t kScaleRoot = 1;
-constexpr int32_t kScaleNone = 2;
-
 struct Layout {
     int32_t scaling;
     int32_t placement;
@@ -30,10 +19,11 @@ struct Layout {
 
 // Only the scaling and placement fields are read; other bits are ignored.
 bool parse_options(int32_t options, Layout *lay) {
-    lay->scaling = options & 3;
-    lay->placement = options & 0x700;
-    if (lay->scaling > kScaleNone) return false;
-    return lay->placement == kFront || lay->placement == kCentre || lay->placement == kEnd || lay->placement == kSplit;
+    lay->scaling = options & DSP_ZPAD_SCALE_MASK;
+    lay->placement = options & DSP_ZPAD_PLACE_MASK;
+    if (lay->scaling > DSP_ZPAD_SCALE_NONE) return false;
+    return lay->placement == DSP_ZPAD_FRONT || lay->placement == DSP_ZPAD_CENTRE || lay->placement == DSP_ZPAD_END ||
+           lay->placement == DSP_ZPAD_SPLIT;
 }
 
 // Offset of a short run of `shorter` samples centred in `longer`: half the
@@ -51,9 +41,9 @@ struct Runs {
 
 Runs runs_of(int32_t placement, int32_t longer, int32_t shorter) {
     Runs r{shorter, 0, 0, longer};
-    if (placement == kCentre) r.head_at = centre_offset(longer, shorter);
-    if (placement == kEnd) r.head_at = longer - shorter;
-    if (placement == kSplit) {
+    if (placement == DSP_ZPAD_CENTRE) r.head_at = centre_offset(longer, shorter);
+    if (placement == DSP_ZPAD_END) r.head_at = longer - shorter;
+    if (placement == DSP_ZPAD_SPLIT) {
         r.head = shorter - shorter / 2;
         r.tail = shorter / 2;
         r.tail_at = longer - r.tail;
@@ -64,10 +54,10 @@ Runs runs_of(int32_t placement, int32_t longer, int32_t shorter) {
 // Factor for changing the length from `from` to `to` samples (1 when the
 // code says none or a length is 0).
 double scale_factor(int32_t scaling, int32_t to, int32_t from) {
-    if (scaling == kScaleNone || to <= 0 || from <= 0) return 1.0;
+    if (scaling == DSP_ZPAD_SCALE_NONE || to <= 0 || from <= 0) return 1.0;
     const double ratio = static_cast<double>(to) / static_cast<double>(from);
-    if (scaling == kScaleRoot) return std::sqrt(ratio);
-    return scaling == kScaleRatio ? ratio : 1.0;
+    if (scaling == DSP_ZPAD_SCALE_ROOT) return std::sqrt(ratio);
+    return scaling == DSP_ZPAD_SCALE_RATIO ? ratio : 1.0;
 }
 
 // Sample-indexed helpers over a record's doubles (w doubles per sample).

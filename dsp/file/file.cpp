@@ -533,22 +533,22 @@ DSP_API int32_t dspf_fread(dsp_vec *v, FILE *f) {
 
 DSP_API int32_t dspf_fwrite2(const dsp_vec *v, FILE *f, int32_t options) {
     if (!v || !f) return -1;
-    const bool header = (options & 0x100) == 0;
-    const bool samples = (options & 0x200) == 0;
-    switch (options & 0xFF) {
-        case 0:
+    const bool header = (options & DSP_FILE_NO_HEADER) == 0;
+    const bool samples = (options & DSP_FILE_NO_SAMPLES) == 0;
+    switch (options & DSP_FILE_FORM_MASK) {
+        case DSP_FILE_BINARY:
             return write_binary(v, f, header, samples);
-        case 1:
+        case DSP_FILE_TEXT:
             return write_text(v, f, header, samples);
-        case 2:
+        case DSP_FILE_DISPLAY:
             return write_display(v, f, header, samples);
         default:
             return -1;
     }
 }
 
-DSP_API int32_t dspf_fwrite(const dsp_vec *v, FILE *f) { return dspf_fwrite2(v, f, 0); }
+DSP_API int32_t dspf_fwrite(const dsp_vec *v, FILE *f) { return dspf_fwrite2(v, f, DSP_FILE_BINARY); }
 
-DSP_API int32_t dspf_fwrite_ascii(const dsp_vec *v, FILE *f) { return dspf_fwrite2(v, f, 1); }
+DSP_API int32_t dspf_fwrite_ascii(const dsp_vec *v, FILE *f) { return dspf_fwrite2(v, f, DSP_FILE_TEXT); }
 
 }  // extern "C"

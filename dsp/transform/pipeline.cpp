@@ -6,26 +6,16 @@
 
 namespace {
 
-constexpr int32_t kInverse = 0x01;
-constexpr int32_t kTwoSided = 0x02;
-constexpr int32_t kZeroPhase = 0x04;
-constexpr int32_t kWindowed = 0x08;
-constexpr int32_t kRotateUniform = 0x10;
-constexpr int32_t kTwoSidedInput = 0x20;
-constexpr int32_t kOddLength = 0x40;
-constexpr int32_t kRaw = 0x80;
-
-// Placements and scalings of dspi_zpad2 / dspi_unzpad.
-constexpr int32_t kAtEnd = 0x000;
-constexpr int32_t kSplit = 0x300;
-constexpr int32_t kNoScale = 0x002;
-
 // The pipeline rotates to zero phase (and back) for every kind but 0, and
 // for kind 0 too when asked to.
-bool rotates(int32_t kind, int32_t options) { return kind != 0 || (options & (kZeroPhase | kRotateUniform)) != 0; }
+bool rotates(int32_t kind, int32_t options) {
+    return kind != 0 || (options & (DSP_SPEC_ZERO_PHASE | DSP_SPEC_ROTATE_UNIFORM)) != 0;
+}
 
 // Rotation option handed to the windowing call.
-int32_t window_rotation(int32_t options) { return (options & (kZeroPhase | kRotateUniform)) != 0 ? 0x10 : 0; }
+int32_t window_rotation(int32_t options) {
+    return (options & (DSP_SPEC_ZERO_PHASE | DSP_SPEC_ROTATE_UNIFORM)) != 0 ? DSP_WOPT_ROTATE_UNIFORM : 0;
+}
 
 // Pre-windowed data only get the rotation the window would have applied.
 int32_t rotate_windowed(dsp_vec *v, int32_t kind, int32_t options) {
@@ -38,21 +28,21 @@ int32_t rotate_windowed(dsp_vec *v, int32_t kind, int32_t options) {
 int32_t window_with_length(dsp_vec *v, int32_t kind, int32_t options, double x) {
     const int32_t rot = window_rotation(options);
     if (!dsp::win::takes_length(kind) && dsp::nearly_equal(x, v->points)) return dspi_window2(v, kind, rot, 0.0);
-    return dspi_window2(v, kind, 0x08 | rot, x);
+    return dspi_window2(v, kind, DSP_WOPT_LENGTH | rot, x);
 }
 
 // Amplitude scaling of a forward transform of n samples.
 int32_t forward_scale(dsp_vec *v, int32_t options, double sum_factor) {
-    if ((options & kZeroPhase) != 0) return dspi_scale(v, sum_factor);
-    if ((options & kTwoSided) == 0) return dspi_scale(v, 2.0);
+    if ((options & DSP_SPEC_ZERO_PHASE) != 0) return dspi_scale(v, sum_factor);
+    if ((options & DSP_SPEC_TWO_SIDED) == 0) return dspi_scale(v, 2.0);
     return 0;
 }
 
 // Undoes forward_scale and the rotation after an inverse transform.
 int32_t inverse_finish(dsp_vec *v, int32_t kind, int32_t options) {
     if (rotates(kind, options) && dspi_swap_halves(v) < 0) return -1;
-    if ((options & kZeroPhase) != 0) return v->points > 0 ? dspi_scale(v, 1.0 / v->points) : 0;
-    if ((options & kTwoSided) == 0) return dspi_scale(v, 0.5);
+    if ((options & DSP_SPEC_ZERO_PHASE) != 0) return v->points > 0 ? dspi_scale(v, 1.0 / v->points) : 0;
+    if ((options & DSP_SPEC_TWO_SIDED) == 0) return dspi_scale(v, 0.5);
     return 0;
 }
 
@@ -60,7 +50,7 @@ int32_t inverse_finish(dsp_vec *v, int32_t kind, int32_t options) {
 // centred two-sided bins.
 int32_t centred_transform(dsp_vec *v, bool real_input, int32_t options, int32_t (*real_transform)(dsp_vec *),
                           int32_t (*complex_transform)(dsp_vec *, int32_t)) {
-    if (real_input && (options & kTwoSided) == 0) return real_transform(v);
+    if (real_input && (options & DSP_SPEC_TWO_SIDED) == 0) return real_transform(v);
     if (complex_transform(v, 0) < 0) return -1;
     return dspi_swap_halves(v);
 }
@@ -70,14 +60,14 @@ int32_t centred_transform(dsp_vec *v, bool real_input, int32_t options, int32_t 
 // for an unrotated kind 0, else split so that the zero-phase centre stays at
 // sample 0, both scaled by the length ratio.
 int32_t pad_placement(int32_t kind, int32_t options) {
-    if ((options & kZeroPhase) != 0) return kSplit | kNoScale;
-    return rotates(kind, options) ? kSplit : kAtEnd;
+    if ((options & DSP_SPEC_ZERO_PHASE) != 0) return DSP_ZPAD_SPLIT | DSP_ZPAD_SCALE_NONE;
+    return rotates(kind, options) ? DSP_ZPAD_SPLIT : DSP_ZPAD_FRONT;
 }
 
 // Options 0x04, 0x10 and 0x80 use the whole record: m and f are ignored.
 // A fraction outside (0, 1] counts as 1.
 void whole_record(int32_t options, int32_t *m, double *f) {
-    if ((options & (kZeroPhase | kRotateUniform | kRaw)) != 0) {
+    if ((options & (DSP_SPEC_ZERO_PHASE | DSP_SPEC_ROTATE_UNIFORM | DSP_SPEC_RAW)) != 0) {
         *m = 0;
         *f = 0.0;
     }
@@ -95,12 +85,12 @@ int32_t fft_forward(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32
     const int32_t n = dsp::iceil(x);
 
     if (dspu_subvec(src, dst, 0, n) < 0) return -1;
-    if ((options & kRaw) != 0) {
-        if (dspi_zpad2(dst, p, kAtEnd | kNoScale) < 0) return -1;
+    if ((options & DSP_SPEC_RAW) != 0) {
+        if (dspi_zpad2(dst, p, DSP_ZPAD_FRONT | DSP_ZPAD_SCALE_NONE) < 0) return -1;
         return dspi_fft(dst, 0) < 0 ? -1 : 0;
     }
-    const int32_t rc =
-        (options & kWindowed) != 0 ? rotate_windowed(dst, kind, options) : window_with_length(dst, kind, options, x);
+    const int32_t rc = (options & DSP_SPEC_WINDOWED) != 0 ? rotate_windowed(dst, kind, options)
+                                                          : window_with_length(dst, kind, options, x);
     if (rc < 0) return -1;
     if (forward_scale(dst, options, p) < 0) return -1;
     if (dspi_zpad2(dst, p, pad_placement(kind, options)) < 0) return -1;
@@ -109,18 +99,18 @@ int32_t fft_forward(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32
 
 int32_t fft_inverse(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32_t kind, int32_t options) {
     whole_record(options, &m, &f);
-    const bool two_sided = (options & (kTwoSided | kTwoSidedInput)) != 0;
+    const bool two_sided = (options & (DSP_SPEC_TWO_SIDED | DSP_SPEC_TWO_SIDED_INPUT)) != 0;
     if (m <= 0) {
         // A half spectrum of points bins comes from 2 points - 2 samples,
         // formed in 64 bits: above 2^30 it is beyond the largest transform.
-        const int64_t implied = two_sided || (options & kRaw) != 0 ? src->points : 2 * int64_t{src->points} - 2;
+        const int64_t implied = two_sided || (options & DSP_SPEC_RAW) != 0 ? src->points : 2 * int64_t{src->points} - 2;
         if (implied > (INT64_C(1) << 30)) return -1;
         m = static_cast<int32_t>(implied);
     }
     const int32_t p = dsp::pow2_at_least(m);
     if (p < 0) return -1;
 
-    if ((options & kRaw) != 0) {
+    if ((options & DSP_SPEC_RAW) != 0) {
         if (dspu_subvec(src, dst, 0, p) < 0 || dspi_zpad(dst, p) < 0) return -1;
         return dspi_fft(dst, 1) < 0 ? -1 : 0;
     }
@@ -130,8 +120,8 @@ int32_t fft_inverse(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32
         if (dspi_irfft(dst) < 0) return -1;
     } else {
         if (dsp_copy(dst, src) < 0 || dspi_swap_halves2(dst) < 0) return -1;
-        const int32_t rc =
-            dst->points > p ? dspi_unzpad(dst, p, kSplit | kNoScale) : dspi_zpad2(dst, p, kSplit | kNoScale);
+        const int32_t rc = dst->points > p ? dspi_unzpad(dst, p, DSP_ZPAD_SPLIT | DSP_ZPAD_SCALE_NONE)
+                                           : dspi_zpad2(dst, p, DSP_ZPAD_SPLIT | DSP_ZPAD_SCALE_NONE);
         if (rc < 0 || dspi_fft(dst, 1) < 0) return -1;
     }
     if (dspi_unzpad(dst, dsp::iceil(p * f), pad_placement(kind, options)) < 0) return -1;
@@ -141,9 +131,9 @@ int32_t fft_inverse(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32
 int32_t dft_forward(const dsp_vec *src, dsp_vec *dst, int32_t kind, int32_t options) {
     const bool real_input = src->complex == 0;
     if (dsp_copy(dst, src) < 0) return -1;
-    if ((options & kRaw) != 0) return dspi_dft(dst, 0) < 0 ? -1 : 0;
-    const int32_t rc = (options & kWindowed) != 0 ? rotate_windowed(dst, kind, options)
-                                                  : dspi_window(dst, kind, window_rotation(options));
+    if ((options & DSP_SPEC_RAW) != 0) return dspi_dft(dst, 0) < 0 ? -1 : 0;
+    const int32_t rc = (options & DSP_SPEC_WINDOWED) != 0 ? rotate_windowed(dst, kind, options)
+                                                          : dspi_window(dst, kind, window_rotation(options));
     if (rc < 0) return -1;
     if (forward_scale(dst, options, dst->points > 0 ? dst->points : 1.0) < 0) return -1;
     return centred_transform(dst, real_input, options, dspi_rdft, dspi_dft) < 0 ? -1 : 0;
@@ -151,11 +141,11 @@ int32_t dft_forward(const dsp_vec *src, dsp_vec *dst, int32_t kind, int32_t opti
 
 int32_t dft_inverse(const dsp_vec *src, dsp_vec *dst, int32_t kind, int32_t options) {
     if (dsp_copy(dst, src) < 0) return -1;
-    if ((options & kRaw) != 0) return dspi_dft(dst, 1) < 0 ? -1 : 0;
-    if ((options & (kTwoSided | kTwoSidedInput)) != 0) {
+    if ((options & DSP_SPEC_RAW) != 0) return dspi_dft(dst, 1) < 0 ? -1 : 0;
+    if ((options & (DSP_SPEC_TWO_SIDED | DSP_SPEC_TWO_SIDED_INPUT)) != 0) {
         if (dspi_swap_halves2(dst) < 0 || dspi_dft(dst, 1) < 0) return -1;
     } else {
-        if (dspi_irdft(dst, (options & kOddLength) != 0 ? 1 : 0) < 0) return -1;
+        if (dspi_irdft(dst, (options & DSP_SPEC_ODD_LENGTH) != 0 ? 1 : 0) < 0) return -1;
     }
     return inverse_finish(dst, kind, options) < 0 ? -1 : 0;
 }
@@ -166,13 +156,13 @@ extern "C" {
 
 DSP_API int32_t dsph_fft(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32_t kind, int32_t options) {
     if (src == nullptr || dst == nullptr) return -1;
-    if ((options & kInverse) != 0) return fft_inverse(src, dst, m, f, kind, options);
+    if ((options & DSP_SPEC_INVERSE) != 0) return fft_inverse(src, dst, m, f, kind, options);
     return fft_forward(src, dst, m, f, kind, options);
 }
 
 DSP_API int32_t dsph_dft(const dsp_vec *src, dsp_vec *dst, int32_t kind, int32_t options) {
     if (src == nullptr || dst == nullptr) return -1;
-    if ((options & kInverse) != 0) return dft_inverse(src, dst, kind, options);
+    if ((options & DSP_SPEC_INVERSE) != 0) return dft_inverse(src, dst, kind, options);
     return dft_forward(src, dst, kind, options);
 }
 

@@ -4,17 +4,13 @@
 
 namespace {
 
-constexpr int32_t kModeMask = 0xF;
-constexpr int32_t kCapLength = 0x10;
-constexpr int32_t kPowers = 0x20;
-
 // Weight of the averaging step: a when a >= 0; otherwise a running mean over
 // the n records so far, capped at length b once n reaches b with option
 // 0x10.
 double step_weight(int32_t options, int32_t n, double a, double b) {
     if (a >= 0.0) return a;
     double d = n;
-    if ((options & kCapLength) != 0 && b > 0.0 && n >= b) d = b;
+    if ((options & DSP_AVG_CAP_LENGTH) != 0 && b > 0.0 && n >= b) d = b;
     return d == 0.0 ? 1.0 : 1.0 / d;
 }
 
@@ -44,32 +40,32 @@ DSP_API int32_t dsph_avg(const dsp_vec *fresh, dsp_vec *acc, dsp_vec *scratch, i
     dsp::ScopedVec work(scratch);
 
     const dsp_vec *in = fresh;
-    if ((options & kPowers) != 0) {
+    if ((options & DSP_AVG_POWERS) != 0) {
         if (dspu_magsq(fresh, work.get()) < 0) return -1;
         in = work.get();
     }
-    const int32_t mode = options & kModeMask;
-    if (n < 2 || mode == 0) return dsp_copy(acc, in) < 0 ? -1 : 0;
+    const int32_t mode = options & DSP_AVG_MODE_MASK;
+    if (n < 2 || mode == DSP_AVG_COPY) return dsp_copy(acc, in) < 0 ? -1 : 0;
 
     const double w = step_weight(options, n, a, b);
     int32_t rc = 0;
     switch (mode) {
-        case 1:
+        case DSP_AVG_LINEAR:
             rc = dspb_avg_add(in, acc, acc, w);
             break;
-        case 2:
+        case DSP_AVG_MAX_HOLD:
             rc = dspb_max(in, acc, acc);
             break;
-        case 3:
+        case DSP_AVG_MIN_HOLD:
             rc = dspb_min(in, acc, acc);
             break;
-        case 4:
+        case DSP_AVG_HARMONIC:
             rc = transformed_step(in, acc, work.get(), w, dspi_recip, dspi_recip);
             break;
-        case 5:
+        case DSP_AVG_GEOMETRIC:
             rc = transformed_step(in, acc, work.get(), w, dspi_log, dspi_exp);
             break;
-        case 6:
+        case DSP_AVG_DECIMATE:
             // A period below 1 has no meaning (and n mod 0 none at all).
             if (period < 1) return -1;
             if (period == 1 || n % period == 1) rc = dsp_copy(acc, in);

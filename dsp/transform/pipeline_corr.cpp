@@ -24,7 +24,7 @@ int32_t correlate(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst, dsp_vec *spe
     if (dsp_copy(spectrum, b) < 0) return -1;
     // Template padded with the scale P/L, so that the transform's 1/P leaves
     // the 1/L of the correlation.
-    if (dspu_subvec(a, dst, 0, l) < 0 || dspi_zpad2(dst, p, 0) < 0) return -1;
+    if (dspu_subvec(a, dst, 0, l) < 0 || dspi_zpad2(dst, p, DSP_ZPAD_FRONT | DSP_ZPAD_SCALE_RATIO) < 0) return -1;
     if (forward(dst, complex_result) < 0) return -1;
     if (dspi_zpad(spectrum, p) < 0 || forward(spectrum, complex_result) < 0) return -1;
     if (dspb_conj_mul(spectrum, dst, dst) < 0) return -1;

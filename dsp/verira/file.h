@@ -53,11 +53,20 @@ DSP_API int32_t dspf_fclose(FILE *f);
  * belong to the next vector), at the banner of the next vector, or at the
  * end of the stream. */
 DSP_API int32_t dspf_fread(dsp_vec *v, FILE *f);
-/* Writes v.  options & 0xFF: 0 binary, 1 text, 2 display (else -1);
- * 0x100 omits the header (binary header, text lines 1-5, or the bracket);
- * 0x200 omits the samples (for display also the line feed).  0, or -1 on a
- * write error. */
+/* Writes v.  options & 0xFF (DSP_FILE_FORM_MASK): 0 DSP_FILE_BINARY,
+ * 1 DSP_FILE_TEXT, 2 DSP_FILE_DISPLAY (else -1); 0x100 DSP_FILE_NO_HEADER
+ * omits the header (binary header, text lines 1-5, or the bracket); 0x200
+ * DSP_FILE_NO_SAMPLES omits the samples (for display also the line feed).
+ * 0, or -1 on a write error. */
 DSP_API int32_t dspf_fwrite2(const dsp_vec *v, FILE *f, int32_t options);
+/* clang-format off */
+#define DSP_FILE_BINARY      0x000
+#define DSP_FILE_TEXT        0x001
+#define DSP_FILE_DISPLAY     0x002
+#define DSP_FILE_FORM_MASK   0x0FF
+#define DSP_FILE_NO_HEADER   0x100
+#define DSP_FILE_NO_SAMPLES  0x200
+/* clang-format on */
 /* dspf_fwrite2(v, f, 0): binary. */
 DSP_API int32_t dspf_fwrite(const dsp_vec *v, FILE *f);
 /* dspf_fwrite2(v, f, 1): text. */

@@ -8,22 +8,24 @@
 DSP_BEGIN_DECLS
 
 /* ---- Calibrated spectra ----------------------------------------------------
- * Option bits of dsph_fft and dsph_dft:
- *   0x01  inverse direction (undoes the forward chain of the same options,
- *         except that the window is not divided out)
- *   0x02  two-sided spectrum: full complex transform centred with
+ * Option bits of dsph_fft and dsph_dft (combined by OR):
+ *   0x01  DSP_SPEC_INVERSE: inverse direction (undoes the forward chain of
+ *         the same options, except that the window is not divided out)
+ *   0x02  DSP_SPEC_TWO_SIDED: full complex transform centred with
  *         dspi_swap_halves (DC in the middle), even for real input; no
  *         single-sided factor 2
- *   0x04  zero-phase sum scaling: multiply by N before a forward transform
- *         (1/N after an inverse one) instead of the factor 2; rotate for
- *         every kind; use the whole record
- *   0x08  data already windowed: skip the window, only rotate (kinds other
- *         than 0, or with 0x04 or 0x10)
- *   0x10  rotate also for window kind 0; use the whole record
- *   0x20  inverse only: the input is a two-sided spectrum
- *   0x40  inverse only (dsph_dft), single-sided input: the time record has
- *         odd length
- *   0x80  raw: no window, scaling or centring; a plain transform
+ *   0x04  DSP_SPEC_ZERO_PHASE: sum scaling, multiply by N before a forward
+ *         transform (1/N after an inverse one) instead of the factor 2;
+ *         rotate for every kind; use the whole record
+ *   0x08  DSP_SPEC_WINDOWED: data already windowed; skip the window, only
+ *         rotate (kinds other than 0, or with 0x04 or 0x10)
+ *   0x10  DSP_SPEC_ROTATE_UNIFORM: rotate also for window kind 0; use the
+ *         whole record
+ *   0x20  DSP_SPEC_TWO_SIDED_INPUT: inverse only, the input is a two-sided
+ *         spectrum
+ *   0x40  DSP_SPEC_ODD_LENGTH: inverse only (dsph_dft), single-sided input,
+ *         the time record has odd length
+ *   0x80  DSP_SPEC_RAW: no window, scaling or centring; a plain transform
  * The window is the catalogue window (dsp/verira/window.h) of the kind,
  * mean-normalised (coherent gain 1, a0 for the flat tops) and rotated to
  * zero phase, so that with the single-sided factor 2 a cosine of amplitude A
@@ -50,6 +52,16 @@ DSP_BEGIN_DECLS
  * rejects, a length above 2^30, or a failure of any inner step (the chain
  * stops there, dst holds an intermediate result). */
 DSP_API int32_t dsph_fft(const dsp_vec *src, dsp_vec *dst, int32_t m, double f, int32_t kind, int32_t options);
+/* clang-format off */
+#define DSP_SPEC_INVERSE          0x01
+#define DSP_SPEC_TWO_SIDED        0x02
+#define DSP_SPEC_ZERO_PHASE       0x04
+#define DSP_SPEC_WINDOWED         0x08
+#define DSP_SPEC_ROTATE_UNIFORM   0x10
+#define DSP_SPEC_TWO_SIDED_INPUT  0x20
+#define DSP_SPEC_ODD_LENGTH       0x40
+#define DSP_SPEC_RAW              0x80
+/* clang-format on */
 
 /* The same pipeline on the record's own length N (any length, dspi_dft /
  * dspi_rdft / dspi_irdft), without padding: forward windows with
@@ -61,20 +73,21 @@ DSP_API int32_t dsph_dft(const dsp_vec *src, dsp_vec *dst, int32_t kind, int32_t
 /* ---- Averaging -------------------------------------------------------------
  * One averaging step of the latest record `fresh` into the running result
  * acc; n is the number of records so far including this one (1 for the
- * first).  Mode = options & 0xF:
- *   0  acc = fresh
- *   1  acc = acc + w (fresh - acc)
- *   2  maximum hold (dspb_max; ties keep acc)
- *   3  minimum hold (dspb_min)
- *   4  harmonic: the mode-1 step on reciprocals, acc = 1 / result
- *   5  geometric: the mode-1 step on natural logarithms, acc = exp(result)
- *   6  decimation: acc = fresh when n mod period = 1 or period = 1
+ * first).  Mode = options & DSP_AVG_MODE_MASK (0xF):
+ *   0  DSP_AVG_COPY       acc = fresh
+ *   1  DSP_AVG_LINEAR     acc = acc + w (fresh - acc)
+ *   2  DSP_AVG_MAX_HOLD   maximum hold (dspb_max; ties keep acc)
+ *   3  DSP_AVG_MIN_HOLD   minimum hold (dspb_min)
+ *   4  DSP_AVG_HARMONIC   the mode-1 step on reciprocals, acc = 1 / result
+ *   5  DSP_AVG_GEOMETRIC  the mode-1 step on natural logarithms,
+ *                         acc = exp(result)
+ *   6  DSP_AVG_DECIMATE   acc = fresh when n mod period = 1 or period = 1
  *   other: nothing
  * n < 2 always copies fresh.  Weight w = a for a >= 0; otherwise 1/D with
- * D = n, or D = b once n >= b > 0 when option 0x10 is set (a running mean
- * that turns into an exponential average of length b); D = 0 gives w = 1.
- * Option 0x20 averages powers: fresh is replaced by its squared magnitude
- * first.  scratch (may be null: a temporary is used, as it is when scratch is
+ * D = n, or D = b once n >= b > 0 when option 0x10 (DSP_AVG_CAP_LENGTH) is
+ * set (a running mean that turns into an exponential average of length b);
+ * D = 0 gives w = 1.  Option 0x20 (DSP_AVG_POWERS) averages powers: fresh is
+ * replaced by its squared magnitude first.  scratch (may be null: a temporary is used, as it is when scratch is
  * or shares storage with acc) holds the squared magnitudes and the
  * transformed record of modes 4 and 5.  fresh is never changed unless it is
  * also scratch.
@@ -83,6 +96,18 @@ DSP_API int32_t dsph_dft(const dsp_vec *src, dsp_vec *dst, int32_t kind, int32_t
  * failed one still run, and in modes 4 and 5 acc is always transformed back. */
 DSP_API int32_t dsph_avg(const dsp_vec *fresh, dsp_vec *acc, dsp_vec *scratch, int32_t options, int32_t n,
                          int32_t period, double a, double b);
+/* clang-format off */
+#define DSP_AVG_COPY        0
+#define DSP_AVG_LINEAR      1
+#define DSP_AVG_MAX_HOLD    2
+#define DSP_AVG_MIN_HOLD    3
+#define DSP_AVG_HARMONIC    4
+#define DSP_AVG_GEOMETRIC   5
+#define DSP_AVG_DECIMATE    6
+#define DSP_AVG_MODE_MASK   0x0F
+#define DSP_AVG_CAP_LENGTH  0x10
+#define DSP_AVG_POWERS      0x20
+/* clang-format on */
 
 /* ---- Correlation -------------------------------------------------------------
  * Correlation of the signal b (N points) with the first L samples of the

@@ -42,18 +42,35 @@ DSP_API int32_t dspi_zero(dsp_vec *v);
 /* Zero-pad to m samples when m > points (new samples 0 or 0 + 0i); otherwise
  * nothing.  0 or -1. */
 DSP_API int32_t dspi_zpad(dsp_vec *v, int32_t m);
-/* Zero padding from N = points to m > N samples with placement and scaling.
- *   options & 3:     0 scale by m/N, 1 by sqrt(m/N), 2 none (none for N = 0)
- *   options & 0x700: 0x000 samples first, zeros after;
- *                    0x100 centred: (m - N)/2 zeros in front (one more when
- *                          m is even and N odd), the rest after;
- *                    0x200 zeros first, samples at the end;
- *                    0x300 spectrum split: first ceil(N/2) samples at the
- *                          front, last floor(N/2) at the end, zeros between.
+/* Zero padding from N = points to m > N samples with placement and scaling
+ * (one scaling OR one placement):
+ *   options & 3 (DSP_ZPAD_SCALE_MASK):
+ *     0 DSP_ZPAD_SCALE_RATIO  scale by m/N
+ *     1 DSP_ZPAD_SCALE_ROOT   scale by sqrt(m/N)
+ *     2 DSP_ZPAD_SCALE_NONE   no scaling (none for N = 0 either way)
+ *   options & 0x700 (DSP_ZPAD_PLACE_MASK):
+ *     0x000 DSP_ZPAD_FRONT   samples first, zeros after;
+ *     0x100 DSP_ZPAD_CENTRE  centred: (m - N)/2 zeros in front (one more
+ *                            when m is even and N odd), the rest after;
+ *     0x200 DSP_ZPAD_END     zeros first, samples at the end;
+ *     0x300 DSP_ZPAD_SPLIT   spectrum split: first ceil(N/2) samples at the
+ *                            front, last floor(N/2) at the end, zeros
+ *                            between.
  * m <= N: nothing (0).  Other option values (only the two fields are read):
  * -1, record unchanged.  -1 when
  * m samples would not fit a signed 32-bit count of doubles. */
 DSP_API int32_t dspi_zpad2(dsp_vec *v, int32_t m, int32_t options);
+/* clang-format off */
+#define DSP_ZPAD_SCALE_RATIO  0x000
+#define DSP_ZPAD_SCALE_ROOT   0x001
+#define DSP_ZPAD_SCALE_NONE   0x002
+#define DSP_ZPAD_SCALE_MASK   0x003
+#define DSP_ZPAD_FRONT        0x000
+#define DSP_ZPAD_CENTRE       0x100
+#define DSP_ZPAD_END          0x200
+#define DSP_ZPAD_SPLIT        0x300
+#define DSP_ZPAD_PLACE_MASK   0x700
+/* clang-format on */
 /* The inverse of dspi_zpad2: shorten from N to m < N samples, with the same
  * scaling codes (m/N, sqrt(m/N) or none; none when m = 0) and placements:
  * 0x000 the first m; 0x100 m from offset (N - m)/2 (plus one when N is even

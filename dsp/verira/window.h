@@ -60,7 +60,7 @@ DSP_BEGIN_DECLS
 /* clang-format on */
 
 /* ---- Option bits of the windowing calls (combined by OR) ----------------
- * options & 3 is the normalisation mode:
+ * options & 3 (DSP_WOPT_NORM_MASK) is the normalisation mode:
  *   DSP_WOPT_NORM_MEAN  mean = a0 of the kind's mode-0 cosine table (1.0 for
  *                       every kind except the flat tops 8 ... 13, whose a0 is
  *                       just below 1), mean 1 for the non-cosine kinds
@@ -83,6 +83,7 @@ DSP_BEGIN_DECLS
 #define DSP_WOPT_NORM_MEAN       0x00
 #define DSP_WOPT_NORM_RMS        0x01
 #define DSP_WOPT_NORM_PEAK       0x02
+#define DSP_WOPT_NORM_MASK       0x03
 #define DSP_WOPT_SYMMETRIC       0x04
 #define DSP_WOPT_LENGTH          0x08
 #define DSP_WOPT_ROTATE_UNIFORM  0x10

@@ -118,7 +118,7 @@ CosRow cosine_row(int32_t kind, int32_t mode) {
 }
 
 double mode0_a0(int32_t kind) {
-    const CosRow r = cosine_row(kind, 0);
+    const CosRow r = cosine_row(kind, DSP_WOPT_NORM_MEAN);
     return r.count > 0 ? r.a[0] : 1.0;
 }
 
@@ -127,7 +127,7 @@ int32_t generate(dsp_vec *w, int32_t kind, int32_t options, double length) {
     if (kind == 0) return gen_constant(w, 1.0, options, length);
     if (kind == 1) return gen_triangle(w, options);
     if (kind >= 2 && kind <= 13) {
-        const CosRow r = cosine_row(kind, options & 3);
+        const CosRow r = cosine_row(kind, options & DSP_WOPT_NORM_MASK);
         if (r.count == 0) return -1;  // mode 3
         return gen_cosine(w, r.a, r.count, options, length);
     }

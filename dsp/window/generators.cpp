@@ -10,9 +10,6 @@
 namespace dsp::win {
 namespace {
 
-constexpr int32_t kModeMask = 0x3;
-constexpr int32_t kSymmetric = 0x4;
-constexpr int32_t kLength = 0x8;
 using dsp::kTwoPi;
 // Running angles are recomputed from the index this often, so that the
 // rounding of repeated additions cannot build up over long windows.
@@ -20,7 +17,7 @@ constexpr int32_t kRestart = 1024;
 
 // Common preamble: mode 3, a rejected option bit and a complex record fail.
 int32_t check(const dsp_vec *w, int32_t options, int32_t rejected) {
-    if ((options & kModeMask) == 3) return -1;
+    if ((options & DSP_WOPT_NORM_MASK) == 3) return -1;
     if ((options & rejected) != 0) return -1;
     if (w->complex) return -1;
     return 0;
@@ -47,9 +44,9 @@ void scale_values(double *w, int32_t n, double factor) {
 // Divides by the mean (mode 0) or the rms (mode 1); a zero measure gives a
 // window of zeros rather than infinities.  Mode 2 leaves the values.
 void normalise_measured(double *w, int32_t n, int32_t mode, double target_mean) {
-    if (mode == 2) return;
-    const double m = mode == 0 ? mean_of(w, n) : rms_of(w, n);
-    scale_values(w, n, m != 0.0 ? (mode == 0 ? target_mean : 1.0) / m : 0.0);
+    if (mode == DSP_WOPT_NORM_PEAK) return;
+    const double m = mode == DSP_WOPT_NORM_MEAN ? mean_of(w, n) : rms_of(w, n);
+    scale_values(w, n, m != 0.0 ? (mode == DSP_WOPT_NORM_MEAN ? target_mean : 1.0) / m : 0.0);
 }
 
 // Sum a_k cos(k theta); the harmonic angles advance by adding theta.
@@ -73,13 +70,13 @@ bool multiple(int32_t k, int32_t n) { return k % n == 0; }
 // sampled at N points, harmonics whose index is a multiple of N fold onto DC
 // and pairs whose sum or difference is a multiple of N interfere.
 double aliasing_factor(const double *a, int32_t count, int32_t mode, int32_t n) {
-    if (mode == 0 && count > n) {
+    if (mode == DSP_WOPT_NORM_MEAN && count > n) {
         double dc = 0.0;
         for (int32_t k = 0; k < count; ++k)
             if (multiple(k, n)) dc += a[k];
         return dc != 0.0 ? a[0] / dc : 0.0;
     }
-    if (mode == 1 && 2 * count - 1 > n) {
+    if (mode == DSP_WOPT_NORM_RMS && 2 * count - 1 > n) {
         double s = 1.0;
         for (int32_t i = 1; i < count; ++i)
             if (multiple(2 * i, n)) s += 0.5 * a[i] * a[i];
@@ -109,28 +106,28 @@ double rms_of(const double *w, int32_t n) {
 }
 
 int32_t gen_constant(dsp_vec *w, double a0, int32_t options, double length) {
-    if (check(w, options, kSymmetric) < 0) return -1;
+    if (check(w, options, DSP_WOPT_SYMMETRIC) < 0) return -1;
     const int32_t n = w->points;
     if (n <= 0) return 0;
     int32_t m = dsp::iceil(length);
     if (m < 1) m = 1;
     if (m > n) m = n;
     for (int32_t i = 0; i < n; ++i) w->data[i] = i < m ? a0 : 0.0;
-    normalise_measured(w->data, n, options & kModeMask, a0);
+    normalise_measured(w->data, n, options & DSP_WOPT_NORM_MASK, a0);
     return 0;
 }
 
 int32_t gen_triangle(dsp_vec *w, int32_t options) {
-    if (check(w, options, kSymmetric | kLength) < 0) return -1;
+    if (check(w, options, DSP_WOPT_SYMMETRIC | DSP_WOPT_LENGTH) < 0) return -1;
     const int32_t n = w->points;
     if (n <= 0) return 0;
     const double nn = static_cast<double>(n) * n;
     double peak = 1.0;
-    switch (options & kModeMask) {
-        case 0:
+    switch (options & DSP_WOPT_NORM_MASK) {
+        case DSP_WOPT_NORM_MEAN:
             peak = n % 2 == 0 ? 2.0 : 2.0 * nn / (nn + 1.0);
             break;
-        case 1:
+        case DSP_WOPT_NORM_RMS:
             peak = std::sqrt(3.0 * nn / (nn + 2.0));
             break;
         default:
@@ -149,11 +146,11 @@ int32_t gen_triangle(dsp_vec *w, int32_t options) {
 }
 
 int32_t gen_cosine(dsp_vec *w, const double *a, int32_t count, int32_t options, double length) {
-    if (check(w, options, kSymmetric) < 0) return -1;
+    if (check(w, options, DSP_WOPT_SYMMETRIC) < 0) return -1;
     const int32_t n = w->points;
     if (n <= 0) return 0;
-    const int32_t mode = options & kModeMask;
-    const bool with_length = (options & kLength) != 0;
+    const int32_t mode = options & DSP_WOPT_NORM_MASK;
+    const bool with_length = (options & DSP_WOPT_LENGTH) != 0;
     double *x = w->data;
     const int32_t c = n / 2;
     double delta = kTwoPi / n;
@@ -190,25 +187,25 @@ int32_t gen_cosine(dsp_vec *w, const double *a, int32_t count, int32_t options, 
 }
 
 int32_t gen_kaiser(dsp_vec *w, double beta, int32_t options) {
-    if (check(w, options, kLength) < 0) return -1;
+    if (check(w, options, DSP_WOPT_LENGTH) < 0) return -1;
     const int32_t n = w->points;
     if (n <= 0) return 0;
     if (n == 1) {
         w->data[0] = 1.0;
         return 0;
     }
-    const int32_t mode = options & kModeMask;
+    const int32_t mode = options & DSP_WOPT_NORM_MASK;
     // Beyond these bounds the Bessel values (and their squares for the rms)
     // would overflow.
-    const double bound = mode == 1 ? 230.25850929940458 : 460.51701859880916;
+    const double bound = mode == DSP_WOPT_NORM_RMS ? 230.25850929940458 : 460.51701859880916;
     if (beta > bound || beta < -bound) beta = bound;
-    const bool symmetric = (options & kSymmetric) != 0;
+    const bool symmetric = (options & DSP_WOPT_SYMMETRIC) != 0;
     const double s = symmetric ? n - 1.0 : static_cast<double>(n);
     sample_geometry(w->data, n, symmetric, [&](double x) {
         const double r = 1.0 - 4.0 * x * x / (s * s);
         return dsp::bessel_i0(beta * std::sqrt(r > 0.0 ? r : 0.0));
     });
-    if (mode == 2)
+    if (mode == DSP_WOPT_NORM_PEAK)
         scale_values(w->data, n, 1.0 / dsp::bessel_i0(beta));
     else
         normalise_measured(w->data, n, mode, 1.0);
@@ -216,10 +213,10 @@ int32_t gen_kaiser(dsp_vec *w, double beta, int32_t options) {
 }
 
 int32_t gen_gauss(dsp_vec *w, double sigma, int32_t options) {
-    if (check(w, options, kLength) < 0) return -1;
+    if (check(w, options, DSP_WOPT_LENGTH) < 0) return -1;
     const int32_t n = w->points;
     if (n <= 0) return 0;
-    const bool symmetric = (options & kSymmetric) != 0;
+    const bool symmetric = (options & DSP_WOPT_SYMMETRIC) != 0;
     if (sigma == 0.0) {
         // Only the centre sample (both middle samples when symmetric and
         // even) survives.
@@ -229,15 +226,15 @@ int32_t gen_gauss(dsp_vec *w, double sigma, int32_t options) {
         const double q = 2.0 * sigma * sigma * n * static_cast<double>(n);
         sample_geometry(w->data, n, symmetric, [&](double x) { return std::exp(-x * x / q); });
     }
-    normalise_measured(w->data, n, options & kModeMask, 1.0);
+    normalise_measured(w->data, n, options & DSP_WOPT_NORM_MASK, 1.0);
     return 0;
 }
 
 int32_t gen_sinc(dsp_vec *w, double a, double p, int32_t options) {
-    if (check(w, options, kLength) < 0) return -1;
+    if (check(w, options, DSP_WOPT_LENGTH) < 0) return -1;
     const int32_t n = w->points;
     if (n <= 0) return 0;
-    const bool symmetric = (options & kSymmetric) != 0;
+    const bool symmetric = (options & DSP_WOPT_SYMMETRIC) != 0;
     const double delta = 2.0 * a / n;
     // Non-positive sinc values have no real power; only the powers whose
     // meaning is plain keep them.
@@ -257,15 +254,15 @@ int32_t gen_sinc(dsp_vec *w, double a, double p, int32_t options) {
         if (negative_rule == 3) return 1.0;
         return 0.0;
     });
-    normalise_measured(w->data, n, options & kModeMask, 1.0);
+    normalise_measured(w->data, n, options & DSP_WOPT_NORM_MASK, 1.0);
     return 0;
 }
 
 int32_t gen_tukey(dsp_vec *w, double r, int32_t options) {
-    if (check(w, options, kLength) < 0) return -1;
+    if (check(w, options, DSP_WOPT_LENGTH) < 0) return -1;
     const int32_t n = w->points;
     if (n <= 0) return 0;
-    const bool symmetric = (options & kSymmetric) != 0;
+    const bool symmetric = (options & DSP_WOPT_SYMMETRIC) != 0;
     const double flat = (1.0 - r) * n / 2.0;
     const double nr = n * r;
     const double omega = nr != 0.0 ? kTwoPi / nr : 0.0;
@@ -273,7 +270,7 @@ int32_t gen_tukey(dsp_vec *w, double r, int32_t options) {
                     [&](double x) { return x <= flat ? 1.0 : 0.5 * (1.0 + std::cos((x - flat) * omega)); });
     // The left edge of the periodic window ends the taper exactly.
     if (!symmetric && n % 2 == 0) w->data[0] = r <= 0.0 ? 1.0 : 0.0;
-    normalise_measured(w->data, n, options & kModeMask, 1.0);
+    normalise_measured(w->data, n, options & DSP_WOPT_NORM_MASK, 1.0);
     return 0;
 }
 

@@ -8,9 +8,8 @@
 
 namespace {
 
-constexpr int32_t kNoRotate = 0x20;
 // FIR design windows: peak normalised, symmetric, natural order.
-constexpr int32_t kFirOptions = 0x26;
+constexpr int32_t kFirOptions = DSP_WOPT_NORM_PEAK | DSP_WOPT_SYMMETRIC | DSP_WOPT_NO_ROTATE;
 using dsp::kPi;
 
 // Generates the window for v's point count with gen(temporary), multiplies v
@@ -26,7 +25,7 @@ int32_t apply_generated(dsp_vec *v, int32_t options, Gen gen) {
         w->delta = v->delta;
         rc = dspb_mul(v, w.get(), v);
     }
-    if (rc == 0 && (options & kNoRotate) == 0) rc = dspi_swap_halves2(v);
+    if (rc == 0 && (options & DSP_WOPT_NO_ROTATE) == 0) rc = dspi_swap_halves2(v);
     return rc < 0 ? -1 : 0;
 }
 

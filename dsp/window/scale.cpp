@@ -7,13 +7,10 @@
 
 namespace {
 
-constexpr int32_t kSymmetric = 0x4;
-constexpr int32_t kLengthOption = 0x8;
-
 // Peak of the triangle in mode 0 (mean 1) or mode 1 (rms 1).
 double triangle_peak(int32_t mode, int32_t n) {
     const double nn = static_cast<double>(n) * n;
-    if (mode == 0) return n % 2 == 0 ? 2.0 : 2.0 * nn / (nn + 1.0);
+    if (mode == DSP_WOPT_NORM_MEAN) return n % 2 == 0 ? 2.0 : 2.0 * nn / (nn + 1.0);
     return std::sqrt(3.0 * nn / (nn + 2.0));
 }
 
@@ -23,19 +20,21 @@ double triangle_peak(int32_t mode, int32_t n) {
 // generator applies to the samples).
 double table_peak(int32_t kind, int32_t mode, int32_t n) {
     const dsp::win::CosRow row = dsp::win::cosine_row(kind, mode);
-    const dsp::win::CosRow peak = dsp::win::cosine_row(kind, 2);
+    const dsp::win::CosRow peak = dsp::win::cosine_row(kind, DSP_WOPT_NORM_PEAK);
     return row.a[0] / peak.a[0] * dsp::win::aliasing_factor(row.a, row.count, mode, n);
 }
 
 // Scale factor measured on a generated peak-1 window.
 int32_t measured_scale(double *out, int32_t kind, int32_t options, int32_t n, double length) {
+    const bool mean = (options & DSP_WOPT_NORM_MASK) == DSP_WOPT_NORM_MEAN;
+    const int32_t peak_options = (options & (DSP_WOPT_SYMMETRIC | DSP_WOPT_LENGTH)) | DSP_WOPT_NORM_PEAK;
     dsp::ScopedVec w;
     w->points = n;
     int32_t rc = dsp_alloc(w.get());
-    if (rc == 0) rc = dsp::win::generate(w.get(), kind, (options & (kSymmetric | kLengthOption)) | 2, length);
+    if (rc == 0) rc = dsp::win::generate(w.get(), kind, peak_options, length);
     if (rc == 0) {
-        double value = (options & 3) == 0 ? dsp::win::mean_of(w->data, n) : dsp::win::rms_of(w->data, n);
-        if ((options & 3) == 0 && dsp::win::is_flat_top(kind)) value /= dsp::win::mode0_a0(kind);
+        double value = mean ? dsp::win::mean_of(w->data, n) : dsp::win::rms_of(w->data, n);
+        if (mean && dsp::win::is_flat_top(kind)) value /= dsp::win::mode0_a0(kind);
         *out = value != 0.0 ? 1.0 / value : 0.0;
     }
     return rc < 0 ? -1 : 0;
@@ -60,13 +59,13 @@ extern "C" {
 
 DSP_API int32_t dsp_window2_scale(double *out, int32_t kind, int32_t options, int32_t n, double length) {
     if (out == nullptr) return -1;
-    const int32_t mode = options & 3;
-    if (mode == 2 || n < 1) {
+    const int32_t mode = options & DSP_WOPT_NORM_MASK;
+    if (mode == DSP_WOPT_NORM_PEAK || n < 1) {
         *out = 1.0;
         return 0;
     }
     if (mode == 3) return -1;
-    const bool with_length = (options & kLengthOption) != 0;
+    const bool with_length = (options & DSP_WOPT_LENGTH) != 0;
     if (!with_length && kind == 1) {
         *out = triangle_peak(mode, n);
         return 0;
@@ -80,14 +79,14 @@ DSP_API int32_t dsp_window2_scale(double *out, int32_t kind, int32_t options, in
 }
 
 DSP_API int32_t dsp_window_scale(double *out, int32_t kind, int32_t options, int32_t n) {
-    if ((options & kLengthOption) != 0) return -1;
+    if ((options & DSP_WOPT_LENGTH) != 0) return -1;
     return dsp_window2_scale(out, kind, options, n, 0.0);
 }
 
 DSP_API int32_t dsp_window_enbw(double *out, int32_t kind, int32_t n) { return enbw_of(out, kind, n, 0.0, 0); }
 
 DSP_API int32_t dsp_window2_enbw(double *out, int32_t kind, int32_t n, double length) {
-    return enbw_of(out, kind, n, length, kLengthOption);
+    return enbw_of(out, kind, n, length, DSP_WOPT_LENGTH);
 }
 
 }  // extern "C"

@@ -5,10 +5,8 @@
 namespace {
 
 constexpr int32_t kSlots = 16;
-constexpr int32_t kLengthOption = 0x8;
-constexpr int32_t kKeyMask = 0xF;
-constexpr int32_t kRotateUniform = 0x10;
-constexpr int32_t kNoRotate = 0x20;
+// The options that shape the window (the rotation bits do not).
+constexpr int32_t kKeyMask = DSP_WOPT_NORM_MASK | DSP_WOPT_SYMMETRIC | DSP_WOPT_LENGTH;
 
 struct Entry {
     dsp_vec window;
@@ -37,7 +35,7 @@ struct Cache {
 
 bool matches(const Entry &e, int32_t points, int32_t kind, int32_t key, double length) {
     if (!e.valid || e.points != points || e.kind != kind || e.options != key) return false;
-    return (key & kLengthOption) == 0 || dsp::nearly_equal(length, e.length) != 0;
+    return (key & DSP_WOPT_LENGTH) == 0 || dsp::nearly_equal(length, e.length) != 0;
 }
 
 // The cached window of this key, generated on a miss; null on failure, in
@@ -85,20 +83,20 @@ dsp_vec *cached_window(int32_t points, int32_t kind, int32_t options, double len
 extern "C" {
 
 DSP_API int32_t dspi_window2(dsp_vec *v, int32_t kind, int32_t options, double length) {
-    if (v == nullptr || (options & 3) == 3) return -1;
-    if (kind != 0 || (options & kLengthOption) != 0) {
+    if (v == nullptr || (options & DSP_WOPT_NORM_MASK) == 3) return -1;
+    if (kind != 0 || (options & DSP_WOPT_LENGTH) != 0) {
         dsp_vec *w = cached_window(v->points, kind, options, length);
         if (w == nullptr) return -1;
         w->delta = v->delta;
         if (dspb_mul(v, w, v) < 0) return -1;
     }
-    const bool rotate = kind == 0 ? (options & kRotateUniform) != 0 : (options & kNoRotate) == 0;
+    const bool rotate = kind == 0 ? (options & DSP_WOPT_ROTATE_UNIFORM) != 0 : (options & DSP_WOPT_NO_ROTATE) == 0;
     if (rotate && dspi_swap_halves2(v) < 0) return -1;
     return 0;
 }
 
 DSP_API int32_t dspi_window(dsp_vec *v, int32_t kind, int32_t options) {
-    if ((options & kLengthOption) != 0) return -1;
+    if ((options & DSP_WOPT_LENGTH) != 0) return -1;
     return dspi_window2(v, kind, options, 0.0);
 }
 
