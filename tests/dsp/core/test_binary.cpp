@@ -207,17 +207,8 @@ TEST_P(InPlace, MatchesTheSampleReference) {
         xb[i] = {u(rng) + 3.0, p.b_cplx ? u(rng) : 0.0};
     }
     Vec a, b, sep;
-    auto load = [&](dsp_vec *v, const CV &x, bool cplx) {
-        if (cplx) {
-            vt::set_cplx(v, x, 1.0);
-        } else {
-            std::vector<double> r;
-            for (const C &c : x) r.push_back(c.real());
-            vt::set_real(v, r, 1.0);
-        }
-    };
-    load(a, xa, p.a_cplx);
-    load(b, xb, p.b_cplx);
+    vt::load(a, xa, p.a_cplx);
+    vt::load(b, xb, p.b_cplx);
     b->delta = 2.0;
     dsp_vec *d = p.dest == Dest::A ? a.get() : p.dest == Dest::B ? b.get() : sep.get();
     ASSERT_EQ(p.member->fn(a, b, d), 0);
@@ -265,17 +256,8 @@ TEST(Binary, RitocAndInterleaveWhereverTheResultGoes) {
                         ra.push_back(ac ? xa[i] : C(xa[i].real(), 0));
                         rb.push_back(bc ? xb[i] : C(xb[i].real(), 0));
                     }
-                    auto load = [](dsp_vec *v, const CV &x, bool cplx, double delta) {
-                        if (cplx) {
-                            vt::set_cplx(v, x, delta);
-                        } else {
-                            std::vector<double> r;
-                            for (const C &c : x) r.push_back(c.real());
-                            vt::set_real(v, r, delta);
-                        }
-                    };
-                    load(a, ra, ac, 1.0);
-                    load(b, rb, bc, 3.0);
+                    vt::load(a, ra, ac, 1.0);
+                    vt::load(b, rb, bc, 3.0);
                     dsp_vec *d = dest == Dest::A ? a.get() : dest == Dest::B ? b.get() : sep.get();
                     CV want;
                     if (inter) {
@@ -366,17 +348,8 @@ TEST(Binary, PolynomialProductAgainstDirectConvolution) {
         for (C &c : xa) c = {g(rng), ac ? g(rng) : 0.0};
         for (C &c : xb) c = {g(rng), bc ? g(rng) : 0.0};
         Vec va, vb;
-        auto load = [](dsp_vec *v, const CV &x, bool cplx) {
-            if (cplx) {
-                vt::set_cplx(v, x);
-            } else {
-                std::vector<double> r;
-                for (const C &c : x) r.push_back(c.real());
-                vt::set_real(v, r);
-            }
-        };
-        load(va, xa, ac);
-        load(vb, xb, bc);
+        vt::load(va, xa, ac);
+        vt::load(vb, xb, bc);
         ASSERT_EQ(dspb_pmul(va, vb, vb), 0);  // destination is an operand
         CV want(na + nb - 1);
         for (int i = 0; i < na; ++i)

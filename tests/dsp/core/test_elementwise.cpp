@@ -508,13 +508,7 @@ TEST(Elementwise, AddcosMatchesDirectCosines) {
         for (int i = 0; i < n; ++i) base.emplace_back(0.01 * i, -0.02 * i);
         const bool cplx = variant > 0;
         const int32_t options = variant == 2 ? 1 : 0;
-        if (cplx) {
-            vt::set_cplx(v, base, delta);
-        } else {
-            std::vector<double> re;
-            for (const C &c : base) re.push_back(c.real());
-            vt::set_real(v, re, delta);
-        }
+        vt::load(v, base, cplx, delta);
         ASSERT_EQ(dspi_addcos(v, options, f, a, phi), 0);
         const std::vector<C> got = vt::cplx_of(v);
         for (int i = 0; i < n; ++i) {

@@ -25,10 +25,7 @@ DV iota(int n, double first = 1) {
     return x;
 }
 
-void expect_near(const DV &got, const DV &want, double tol) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << "sample " << i;
-}
+using vt::expect_near;
 
 struct PadCase {
     std::string name;
@@ -141,13 +138,7 @@ TEST(Padding, RoundTripsOverAllPlacementsAndScalings) {
                         std::vector<C> z;
                         for (int i = 0; i < n; ++i) z.emplace_back(i + 1.0, cplx ? -0.5 * i : 0.0);
                         Vec v;
-                        if (cplx) {
-                            vt::set_cplx(v, z);
-                        } else {
-                            DV re;
-                            for (const C &c : z) re.push_back(c.real());
-                            vt::set_real(v, re);
-                        }
+                        vt::load(v, z, cplx);
                         const int32_t options = placement | scaling;
                         ASSERT_EQ(dspi_zpad2(v, m, options), 0);
                         ASSERT_EQ(v->points, m);

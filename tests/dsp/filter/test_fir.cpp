@@ -25,15 +25,7 @@ CVec random_signal(int n, bool complex_values, unsigned seed) {
     return x;
 }
 
-void load(dsp_vec *v, const CVec &x, bool complex_values, double delta = 1.0) {
-    if (complex_values) {
-        vt::set_cplx(v, x, delta);
-    } else {
-        std::vector<double> r;
-        for (const auto &s : x) r.push_back(s.real());
-        vt::set_real(v, r, delta);
-    }
-}
+using vt::load;
 
 // y[n] = sum_j f[j] x[n - j] with x[-k] = history[L - 1 - k].
 CVec convolve(const CVec &x, const CVec &f, const CVec &history = {}) {
@@ -59,14 +51,8 @@ double max_scale(const CVec &v) {
     return m;
 }
 
-void expect_near(const CVec &got, const CVec &want, double tol) {
-    ASSERT_EQ(got.size(), want.size());
-    const double scale = max_scale(want);
-    for (size_t i = 0; i < got.size(); ++i) {
-        ASSERT_NEAR(got[i].real(), want[i].real(), tol * scale) << "sample " << i;
-        ASSERT_NEAR(got[i].imag(), want[i].imag(), tol * scale) << "sample " << i;
-    }
-}
+// Within tol relative to the largest magnitude of want (at least 1).
+void expect_near(const CVec &got, const CVec &want, double tol) { vt::expect_near(got, want, tol * max_scale(want)); }
 
 struct Case {
     const char *name;

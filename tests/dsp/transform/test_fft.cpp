@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -200,14 +201,29 @@ uint32_t reverse_bits(uint32_t i, int m) {
     return r;
 }
 
-TEST(BitrevTables, SmallListsExactly) {
-    const int32_t *sw = nullptr, *fx = nullptr;
-    ASSERT_TRUE(dsp::bitrev_tables(3, &sw, &fx));
-    EXPECT_EQ(std::vector<int32_t>(sw, sw + 5), (std::vector<int32_t>{1, 4, 3, 6, 0}));
-    EXPECT_EQ(std::vector<int32_t>(fx, fx + 5), (std::vector<int32_t>{0, 2, 5, 7, dsp::kBitrevEnd}));
-    ASSERT_TRUE(dsp::bitrev_tables(4, &sw, &fx));
-    EXPECT_EQ(std::vector<int32_t>(sw, sw + 13), (std::vector<int32_t>{2, 4, 1, 8, 3, 12, 5, 10, 7, 14, 11, 13, 0}));
-    EXPECT_EQ(std::vector<int32_t>(fx, fx + 5), (std::vector<int32_t>{0, 9, 6, 15, dsp::kBitrevEnd}));
+// The lists hold exactly the indices that move, in pairs (i, r(i)) with the
+// smaller index first, and exactly the 2^ceil(m/2) palindromes as fixed
+// points, closed by their end marks.
+TEST(BitrevTables, ListsHoldEachMovingPairOnceSmallerFirst) {
+    for (int m = 0; m <= 12; ++m) {
+        const uint32_t n = 1u << m;
+        const uint32_t palindromes = 1u << ((m + 1) / 2);
+        const int32_t *sw = nullptr, *fx = nullptr;
+        ASSERT_TRUE(dsp::bitrev_tables(m, &sw, &fx));
+        uint32_t pairs = 0;
+        for (; *sw; sw += 2, ++pairs) {
+            ASSERT_LT(sw[0], sw[1]) << "m " << m << " pair " << pairs;
+            ASSERT_EQ(reverse_bits(sw[0], m), static_cast<uint32_t>(sw[1])) << "m " << m;
+        }
+        EXPECT_EQ(pairs, (n - palindromes) / 2) << m;
+        std::set<int32_t> fixed;
+        for (; *fx != dsp::kBitrevEnd; ++fx) fixed.insert(*fx);
+        std::set<int32_t> want;
+        for (uint32_t i = 0; i < n; ++i)
+            if (reverse_bits(i, m) == i) want.insert(static_cast<int32_t>(i));
+        EXPECT_EQ(fixed, want) << m;
+        EXPECT_EQ(want.size(), palindromes) << m;
+    }
 }
 
 TEST(BitrevTables, EveryIndexListedOnceWithinCapacity) {
@@ -262,45 +278,50 @@ TEST(TwiddleTable, TriplesMatchTheirAngles) {
     }
 }
 
-// The construction: mirror triples share the sum term, the odd triples are
-// exact copies or negations of even ones, and the first 256 rotations are
-// reproduced by the recurrence itself.
-TEST(TwiddleTable, ConstructionIdentities) {
-    const std::size_t n = 8192;
-    const double *t = dsp::twiddle_table(n);
-    ASSERT_NE(t, nullptr);
-    const double theta = 2.0 * M_PI / static_cast<double>(n);
-    double c = std::cos(theta), s = std::sin(theta);
-    const double c1 = c, s1 = s;
-    for (std::size_t k = 1; k < n / 8; ++k) {
-        if ((k - 1) % 256 == 0) {
-            c = std::cos(static_cast<double>(k) * theta);
-            s = std::sin(static_cast<double>(k) * theta);
-        } else {
-            const double cn = c * c1 - s * s1;
-            s = s * c1 + c * s1;
-            c = cn;
+// Properties of the table of a length with many rotation restarts: the
+// cosine and sine of angle k theta (sine read from the mirror triple
+// n/4 - k) drift from the true values by at most one epsilon per rotation
+// step since the last fresh cos/sin (k = 1, 257, 513, ..., which are exact);
+// each even triple is (c, -c - s, s - c) of its own c and s, its mirror
+// shares the sum term and negates the difference term; every odd triple
+// T(3k theta) is an exact copy or negation of the even triple of the angle
+// it reduces to.
+TEST(TwiddleTable, DriftBoundAndSymmetries) {
+    for (std::size_t n : {std::size_t(8192), std::size_t(65536)}) {
+        const double *t = dsp::twiddle_table(n);
+        ASSERT_NE(t, nullptr);
+        const double theta = 2.0 * M_PI / static_cast<double>(n);
+        const long double theta_l = 2.0L * 3.14159265358979323846264338327950288L / static_cast<long double>(n);
+        for (std::size_t k = 1; k < n / 8; ++k) {
+            const double *e = t + 6 * k, *m = t + 6 * (n / 4 - k);
+            const double c = e[0], s = m[0];
+            const std::size_t steps = (k - 1) % 256;
+            if (steps == 0) {
+                ASSERT_EQ(c, std::cos(static_cast<double>(k) * theta)) << n << " " << k;
+                ASSERT_EQ(s, std::sin(static_cast<double>(k) * theta)) << n << " " << k;
+            }
+            const long double angle = static_cast<long double>(k) * theta_l;
+            const double bound = static_cast<double>(steps + 1) * DBL_EPSILON;
+            ASSERT_LE(std::fabs(static_cast<double>(c - std::cos(angle))), bound) << n << " " << k;
+            ASSERT_LE(std::fabs(static_cast<double>(s - std::sin(angle))), bound) << n << " " << k;
+            ASSERT_EQ(e[1], -c - s) << n << " " << k;
+            ASSERT_EQ(e[2], s - c) << n << " " << k;
+            ASSERT_EQ(m[1], e[1]) << n << " " << k;
+            ASSERT_EQ(m[2], -e[2]) << n << " " << k;
         }
-        ASSERT_EQ(t[6 * k], c) << k;
-        ASSERT_EQ(t[6 * k + 1], -c - s) << k;
-        ASSERT_EQ(t[6 * k + 2], s - c) << k;
-        const double *m = t + 6 * (n / 4 - k);
-        ASSERT_EQ(m[0], s) << k;
-        ASSERT_EQ(m[1], -c - s) << k;
-        ASSERT_EQ(m[2], c - s) << k;
-    }
-    for (std::size_t k = 1; k < n / 4; ++k) {
-        const std::size_t k3 = 3 * k;
-        const double *o = t + 6 * k + 3;
-        if (k3 < n / 4) {
-            const double *e = t + 6 * k3;
-            EXPECT_TRUE(o[0] == e[0] && o[1] == e[1] && o[2] == e[2]) << k;
-        } else if (k3 < n / 2) {
-            const double *e = t + 6 * (n / 2 - k3);
-            EXPECT_TRUE(o[0] == -e[0] && o[1] == -e[2] && o[2] == -e[1]) << k;
-        } else {
-            const double *e = t + 6 * (k3 - n / 2);
-            EXPECT_TRUE(o[0] == -e[0] && o[1] == -e[1] && o[2] == -e[2]) << k;
+        for (std::size_t k = 1; k < n / 4; ++k) {
+            const std::size_t k3 = 3 * k;
+            const double *o = t + 6 * k + 3;
+            if (k3 < n / 4) {  // 3k theta itself
+                const double *e = t + 6 * k3;
+                EXPECT_TRUE(o[0] == e[0] && o[1] == e[1] && o[2] == e[2]) << n << " " << k;
+            } else if (k3 < n / 2) {  // pi - 3k theta
+                const double *e = t + 6 * (n / 2 - k3);
+                EXPECT_TRUE(o[0] == -e[0] && o[1] == -e[2] && o[2] == -e[1]) << n << " " << k;
+            } else {  // 3k theta - pi
+                const double *e = t + 6 * (k3 - n / 2);
+                EXPECT_TRUE(o[0] == -e[0] && o[1] == -e[1] && o[2] == -e[2]) << n << " " << k;
+            }
         }
     }
 }
@@ -343,41 +364,60 @@ TEST(FftCache, FreeInternalThenTransformRebuildsTheTables) {
 
 // ---- Vector and scalar paths agree bit for bit -------------------------
 
+// A transform the instruction-set tests run: its name in failure messages,
+// the kind of input it gets and the call.
+struct IsaOp {
+    const char *name;
+    bool real_input;
+    int32_t (*run)(dsp_vec *);
+};
+
+const IsaOp kForwardFft{"forward FFT", false, [](dsp_vec *v) { return dspi_fft(v, 0); }};
+const IsaOp kInverseFft{"inverse FFT", false, [](dsp_vec *v) { return dspi_fft(v, 1); }};
+const IsaOp kRealFft{"real FFT", true, dspi_rfft};
+const IsaOp kIsaOps[] = {
+    kForwardFft,
+    kInverseFft,
+    {"bit reversal", false, dspi_bitrev},
+    {"scaled bit reversal of a real record", true, dspi_bitrev_scale},
+    {"scaled bit reversal", false, dspi_bitrev_scale},
+    kRealFft,
+    {"bit reversal of a real record", true, dspi_bitrev},
+};
+
+// The samples of op on x (complex input) or r (real input) under every
+// instruction set up to best, selected in turn.
+std::vector<std::vector<double>> under_every_isa(const IsaOp &op, const std::vector<cd> &x,
+                                                 const std::vector<double> &r, dsp::FftIsa best) {
+    std::vector<std::vector<double>> results;
+    for (int isa = 0; isa <= static_cast<int>(best); ++isa) {
+        dsp::fft_select_isa(static_cast<dsp::FftIsa>(isa));
+        vt::Vec v;
+        if (op.real_input)
+            vt::set_real(v, r);
+        else
+            vt::set_cplx(v, x);
+        EXPECT_EQ(op.run(v), 0) << op.name;
+        const std::size_t need = static_cast<std::size_t>(v->complex ? 2 * v->points : v->points);
+        results.emplace_back(v->data, v->data + need);
+    }
+    dsp::fft_select_isa(best);
+    return results;
+}
+
 TEST(FftIsa, EveryInstructionSetGivesTheScalarBits) {
     const dsp::FftIsa best = dsp::fft_best_isa();
     for (int m = 0; m <= 16; ++m) {
         const std::size_t n = std::size_t(1) << m;
         const auto x = tref::random_cplx(n, 900 + m);
         const auto r = tref::random_real(n, 700 + m);
-        for (int op = 0; op < 7; ++op) {
-            std::vector<std::vector<double>> results;
-            for (int isa = 0; isa <= static_cast<int>(best); ++isa) {
-                dsp::fft_select_isa(static_cast<dsp::FftIsa>(isa));
-                vt::Vec v;
-                if (op == 3 || op == 5 || op == 6)
-                    vt::set_real(v, r);
-                else
-                    vt::set_cplx(v, x);
-                int rc = 0;
-                switch (op) {
-                    case 0: rc = dspi_fft(v, 0); break;
-                    case 1: rc = dspi_fft(v, 1); break;
-                    case 2: rc = dspi_bitrev(v); break;
-                    case 3: rc = dspi_bitrev_scale(v); break;
-                    case 4: rc = dspi_bitrev_scale(v); break;
-                    case 5: rc = dspi_rfft(v); break;
-                    case 6: rc = dspi_bitrev(v); break;
-                }
-                ASSERT_EQ(rc, 0);
-                const std::size_t need = static_cast<std::size_t>(v->complex ? 2 * v->points : v->points);
-                results.emplace_back(v->data, v->data + need);
-            }
+        for (const IsaOp &op : kIsaOps) {
+            const auto results = under_every_isa(op, x, r, best);
             for (std::size_t i = 1; i < results.size(); ++i)
                 ASSERT_EQ(std::memcmp(results[0].data(), results[i].data(), results[0].size() * sizeof(double)), 0)
-                    << "n " << n << " op " << op << " isa " << i;
+                    << op.name << " 2^" << m << ", instruction set " << i;
         }
     }
-    dsp::fft_select_isa(best);
 }
 
 // Butterflies of blocks beyond the laid twiddle copies read the table
@@ -389,24 +429,11 @@ TEST(FftIsa, TransformsPastTheLaidCopiesGiveTheScalarBits) {
     const std::size_t nc = 2 * dsp::kLaidMax, nr = 2 * dsp::kRealLaidMax;
     const auto x = tref::random_cplx(nc, 4141);
     const auto r = tref::random_real(nr, 4242);
-    for (int op = 0; op < 3; ++op) {
-        std::vector<std::vector<double>> results;
-        for (int isa = 0; isa <= static_cast<int>(best); ++isa) {
-            dsp::fft_select_isa(static_cast<dsp::FftIsa>(isa));
-            vt::Vec v;
-            if (op == 2) {
-                vt::set_real(v, r);
-                ASSERT_EQ(dspi_rfft(v), 0);
-            } else {
-                vt::set_cplx(v, x);
-                ASSERT_EQ(dspi_fft(v, op), 0);
-            }
-            results.emplace_back(v->data, v->data + 2 * v->points);
-        }
-        dsp::fft_select_isa(best);
+    for (const IsaOp &op : {kForwardFft, kInverseFft, kRealFft}) {
+        const auto results = under_every_isa(op, x, r, best);
         for (std::size_t i = 1; i < results.size(); ++i)
             ASSERT_EQ(std::memcmp(results[0].data(), results[i].data(), results[0].size() * sizeof(double)), 0)
-                << "op " << op << " isa " << i;
+                << op.name << " of " << (op.real_input ? nr : nc) << " points, instruction set " << i;
     }
 }
 

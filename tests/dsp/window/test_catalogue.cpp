@@ -28,7 +28,7 @@ TEST_P(CrispWindow, MatchesKnownValues) {
     int32_t rc = -1;
     const std::vector<double> w = window_of(c.kind, c.options, c.n, c.length, &rc);
     ASSERT_EQ(rc, 0);
-    wt::expect_near_all(w, c.want, 5e-10);
+    vt::expect_near(w, c.want, 5e-10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,7 +166,7 @@ TEST_P(ScipyReference, PeakWindowMatches) {
     int32_t rc = -1;
     const std::vector<double> w = window_of(r.kind, r.options | DSP_WOPT_NO_ROTATE, r.n, 0.0, &rc);
     ASSERT_EQ(rc, 0);
-    wt::expect_near_all(w, std::vector<double>(kRefValues + r.offset, kRefValues + r.offset + r.n), 2e-14);
+    vt::expect_near(w, std::vector<double>(kRefValues + r.offset, kRefValues + r.offset + r.n), 2e-14);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ScipyReference, ::testing::ValuesIn(kRefWindows),
@@ -230,7 +230,7 @@ TEST(LengthOption, FullLengthEqualsTheDefaultWindow) {
             for (double length : {16.0, 16.0 * (1.0 + 4e-16)}) {
                 const std::vector<double> w = window_of(kind, mode | 0x28, 16, length, &rc);
                 ASSERT_EQ(rc, 0);
-                wt::expect_near_all(w, plain, 1e-14);
+                vt::expect_near(w, plain, 1e-14);
             }
         }
     }

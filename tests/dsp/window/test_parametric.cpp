@@ -25,7 +25,7 @@ TEST_P(ParametricWindow, MatchesKnownValues) {
     vt::Vec v;
     vt::set_real(v, ones(static_cast<int32_t>(c.want.size())));
     ASSERT_EQ(c.call(v), 0);
-    wt::expect_near_all(vt::real_of(v), c.want, 5e-7);
+    vt::expect_near(vt::real_of(v), c.want, 5e-7);
 }
 
 int32_t cos_hann(dsp_vec *v) {
@@ -123,7 +123,7 @@ TEST(Parametric, CosineSumWithACatalogueRowIsThatWindow) {
     vt::set_real(b, ones(10));
     ASSERT_EQ(dspi_window(a, DSP_WINDOW_BLACKMAN, DSP_WOPT_NORM_PEAK), 0);
     ASSERT_EQ(dspi_window_cos(b, row), 0);
-    wt::expect_near_all(vt::real_of(b), vt::real_of(a), 1e-15);
+    vt::expect_near(vt::real_of(b), vt::real_of(a), 1e-15);
 }
 
 TEST(Parametric, KaiserBetaIsClamped) {
@@ -156,7 +156,7 @@ TEST(Parametric, FirKaiserBranches) {
         vt::set_real(y, ones(c.n));
         ASSERT_EQ(dspi_window_fir(x, 101, c.b), 0);
         ASSERT_EQ(dspi_window_kaiser(y, beta, 0x26), 0);
-        wt::expect_near_all(vt::real_of(x), vt::real_of(y), 1e-14);
+        vt::expect_near(vt::real_of(x), vt::real_of(y), 1e-14);
     }
 }
 

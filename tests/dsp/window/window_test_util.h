@@ -38,10 +38,6 @@ inline double peak(const std::vector<double> &w) {
     return m;
 }
 
-inline void expect_near_all(const std::vector<double> &got, const std::vector<double> &want, double tol) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << "sample " << i;
-}
 
 // a0 of the mode-0 rows of the flat tops 8 ... 13 (1.0 for every other
 // kind): the mean of their mode-0 windows.
