@@ -42,9 +42,9 @@ inline bool shares(const dsp_vec *a, const dsp_vec *b) {
     return a->data != nullptr && a->data == b->data;
 }
 
-// The ordered steps of dsp_free_internal.  A family registers the release
-// function of its scratch state when it first creates that state; the
-// function returns 0 or -1.
+// The ordered steps of dsp_free_internal.  The release function of a unit's
+// scratch state is registered when the state is first used (dsp::Scratch in
+// dsp/core/scratch.h does it); the function returns 0 or -1.
 enum class ReleaseStep : int {
     FirScratch = 0,     // three scratch records of the FIR filtering path
     StreamFir,          // scratch record of the streaming FIR filter
