@@ -1,7 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Compares the dynamic symbol table of the shared library with the functions
-# declared DSP_API in the public headers: no leaked internals, no C++ names,
-# nothing declared but missing.
+# declared with the export macro (MACRO, default DSP_API) in the public
+# headers: no leaked internals, no C++ names, nothing declared but missing.
+if(NOT MACRO)
+  set(MACRO DSP_API)
+endif()
 file(GLOB headers ${HEADER_DIR}/*.h)
 set(declared)
 foreach(h IN LISTS headers)
@@ -10,7 +13,7 @@ foreach(h IN LISTS headers)
   string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" text "${text}")
   string(REGEX REPLACE "//[^\n]*" "" text "${text}")
   string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "\\1" text "${text}")
-  string(REGEX MATCHALL "DSP_API[^;(]*[(]" decls "${text}")
+  string(REGEX MATCHALL "${MACRO}[^;(]*[(]" decls "${text}")
   foreach(d IN LISTS decls)
     string(REGEX MATCH "([A-Za-z_][A-Za-z0-9_]*)[ \t\r\n]*[(]$" _ "${d}")
     list(APPEND declared ${CMAKE_MATCH_1})

@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build tree into a fresh prefix, then builds and runs the
-# consumer through find_package(verira CONFIG) and through pkg-config.
+# consumer (dsp and the Corvane engine) through find_package(Corvane CONFIG)
+# and through pkg-config.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -13,6 +14,20 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+# Both libraries side by side, with the engine's header.
+file(GLOB_RECURSE dsplib ${prefix}/libdsp.so)
+file(GLOB_RECURSE enginelib ${prefix}/libCorvane.so)
+if(NOT dsplib OR NOT enginelib)
+  message(FATAL_ERROR "libdsp.so or libCorvane.so not installed: ${dsplib} ${enginelib}")
+endif()
+get_filename_component(dspdir ${dsplib} DIRECTORY)
+get_filename_component(enginedir ${enginelib} DIRECTORY)
+if(NOT dspdir STREQUAL enginedir)
+  message(FATAL_ERROR "libCorvane.so is not beside libdsp.so: ${enginedir} vs ${dspdir}")
+endif()
+if(NOT EXISTS ${prefix}/include/engine/corvane.h)
+  message(FATAL_ERROR "engine header not installed")
+endif()
 
 # CMake package.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/cmake-build -DCMAKE_PREFIX_PATH=${prefix}
@@ -22,14 +37,18 @@ run(${WORK_DIR}/cmake-build/consumer)
 
 # pkg-config.
 find_program(PKG_CONFIG pkg-config pkgconf REQUIRED)
-file(GLOB_RECURSE pcfiles ${prefix}/*/verira.pc)
+file(GLOB_RECURSE pcfiles ${prefix}/*/Corvane.pc)
 list(GET pcfiles 0 pc)
 get_filename_component(pcdir ${pc} DIRECTORY)
 set(ENV{PKG_CONFIG_PATH} ${pcdir})
-execute_process(COMMAND ${PKG_CONFIG} --cflags --libs verira OUTPUT_VARIABLE flags
+# Corvane requires verira: its flags bring -ldsp along.
+execute_process(COMMAND ${PKG_CONFIG} --cflags --libs Corvane OUTPUT_VARIABLE flags
                 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pkg-config does not know verira")
+  message(FATAL_ERROR "pkg-config does not know Corvane")
+endif()
+if(NOT flags MATCHES "-ldsp")
+  message(FATAL_ERROR "pkg-config Corvane does not bring dsp: ${flags}")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 get_filename_component(libdir ${pcdir} DIRECTORY)

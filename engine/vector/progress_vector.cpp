@@ -1,0 +1,70 @@
+#include "engine/vector/progress_vector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+ProgressVector::ProgressVector(int32_t points, double lowClamp, double highClamp)
+    : DspVector(points, false), low_(lowClamp), high_(highClamp) {
+    identity = NamedObject("ProgressVector");
+}
+
+void ProgressVector::setClamps(double low, double high) {
+    low_ = low;
+    high_ = high;
+}
+
+bool ProgressVector::appendValue(double value) {
+    const int32_t at = lastIndex_ + 1;
+    if (at >= points() || at >= capacity() || !data()) return false;
+    if (clamped()) {
+        if (std::isnan(value) || value < low_)
+            value = low_;
+        else if (value > high_)
+            value = high_;
+    }
+    data()[at] = value;
+    lastIndex_ = at;
+    return true;
+}
+
+bool ProgressVector::appendFrom(DspVector &other) {
+    if (&other == this) return false;
+    const StridedView v = other.peekView();
+    other.consumeView();
+    if (!v.realValued()) return false;
+    for (int32_t i = 0; i < v.count; ++i)
+        if (!appendValue(v.at(i))) return false;
+    return true;
+}
+
+int32_t ProgressVector::lastReadable() const { return std::min(lastIndex_, std::min(points(), capacity()) - 1); }
+
+int32_t ProgressVector::pending() const { return std::max(lastIndex_ - readIndex_ + 1, 0); }
+
+int32_t ProgressVector::readNew(float *out) {
+    if (!out) return 0;
+    const int32_t last = lastReadable();
+    int32_t copied = 0;
+    for (int32_t i = readIndex_; i <= last; ++i, ++copied) out[i] = static_cast<float>(data()[i]);
+    readIndex_ += copied;
+    return copied;
+}
+
+int32_t ProgressVector::readNew(double *out, int32_t limit) {
+    const int32_t available = pending();
+    if (!out) return available;
+    const int32_t last = std::min(lastReadable(), limit - 1);
+    int32_t copied = 0;
+    for (int32_t i = readIndex_; i <= last; ++i, ++copied) out[i] = data()[i];
+    readIndex_ += copied;
+    return available;
+}
+
+void ProgressVector::resetProgress() {
+    lastIndex_ = -1;
+    readIndex_ = 0;
+}
+
+}  // namespace corvane
