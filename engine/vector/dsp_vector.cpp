@@ -129,7 +129,14 @@ bool DspVector::reserve(int32_t points, bool complex, bool keep) {
     return body_ && body_->reserve(points, complex, keep);
 }
 
-int DspVector::setTag(const char *tag) { return body_ ? AllocTable::instance().setTag(body_, tag) : -1; }
+// A vector is usually named when it is made, before its first allocation:
+// naming lists an owned body, so its name is in the table when storage
+// arrives.  A borrowed body stays out (its storage is the host's).
+int DspVector::setTag(const char *tag) {
+    if (!body_) return -1;
+    if (!body_->borrowed()) AllocTable::instance().enter(body_);
+    return AllocTable::instance().setTag(body_, tag);
+}
 
 const char *DspVector::tag() const { return AllocTable::instance().tagOf(body_); }
 

@@ -91,8 +91,9 @@ class DspVector {
     // contents with keep; the shape stays.  Returns success.
     bool reserve(int32_t points, bool complex, bool keep);
 
-    // Names the body in the allocation table (at most 13 characters); the
-    // entry index, or -1 when the body is not listed.
+    // Names the body in the allocation table (at most 13 characters), listing
+    // an owned body first when it is not yet; the entry index, or -1 when the
+    // body is not listed (table full, or a borrowed host array).
     int setTag(const char *tag);
     // The body's tag, "" when unlisted.
     const char *tag() const;

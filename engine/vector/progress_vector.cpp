@@ -52,6 +52,15 @@ int32_t ProgressVector::readNew(float *out) {
     return copied;
 }
 
+int32_t ProgressVector::readNewWithin(float *out, int32_t limit) {
+    if (!out) return 0;
+    const int32_t last = lastReadable();
+    const int32_t first = readIndex_;
+    for (int32_t i = first; i <= last && i < limit; ++i) out[i] = static_cast<float>(data()[i]);
+    readIndex_ = std::max(first, last + 1);
+    return readIndex_ - first;
+}
+
 int32_t ProgressVector::readNew(double *out, int32_t limit) {
     const int32_t available = pending();
     if (!out) return available;

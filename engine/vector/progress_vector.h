@@ -36,6 +36,10 @@ class ProgressVector : public DspVector {
     // and moves readIndex past them; returns the number copied (0 for a null
     // out, nothing moved).
     int32_t readNew(float *out);
+    // The same, but writes only the positions below limit (out holds limit
+    // floats); the values at or beyond it are taken without being written.
+    // Returns the number taken.
+    int32_t readNewWithin(float *out, int32_t limit);
     // The same for positions below limit only (out holds limit values);
     // returns the number that were pending before the copy, so values cut
     // off by the limit are offered again by the next call.

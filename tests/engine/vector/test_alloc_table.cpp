@@ -41,9 +41,16 @@ TEST_F(AllocTableTest, TagsAreCutTo13Characters) {
     EXPECT_STREQ(v.tag(), "");
 }
 
-TEST_F(AllocTableTest, BodiesWithoutStorageAreNotListed) {
+// Vectors are named when they are made, before they have storage: naming
+// lists an owned body (holding 0 kB until it grows), never a host array.
+TEST_F(AllocTableTest, NamingListsOwnedBodiesOnly) {
+    const int before = listedBodies();
     DspVector empty(0, false);
-    EXPECT_EQ(empty.setTag("x"), -1);
+    EXPECT_GE(empty.setTag("x"), 0);
+    EXPECT_STREQ(empty.tag(), "x");
+    EXPECT_EQ(listedBodies(), before + 1);
+    empty.reshape(100, false, false);
+    EXPECT_STREQ(empty.tag(), "x");
     double host[2] = {1, 2};
     DspVector borrowed(host, 2, false, true);
     EXPECT_EQ(borrowed.setTag("x"), -1);
