@@ -50,6 +50,7 @@ extern "C" {
 CORVANE_API void *startupSA(int32_t maxSamples, int32_t ifBandsMinusOne) {
     return corvane::guarded<void *>(nullptr, [&]() -> void * {
         if (g_engine || g_config) teardown();
+        corvane::setAcquisitionLimit(maxSamples);
         g_config = new (std::nothrow) SeqMoConfig();
         if (g_config) g_config->applyStartupValues();
         const int64_t bands = std::clamp<int64_t>(int64_t{ifBandsMinusOne} + 1, 1, kMaxIfBands);

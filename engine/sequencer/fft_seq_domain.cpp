@@ -52,7 +52,7 @@ FFTSeqDomain::FFTSeqDomain(const SeqMoConfig *cfg, int32_t maxSamples, int32_t t
 
 FFTSeqDomain::~FFTSeqDomain() {
     chunkProc_.attach(nullptr);
-    removeScratchHold();
+    releaseEngineScratchHold();
 }
 
 void FFTSeqDomain::post(int32_t code) {
