@@ -7,6 +7,9 @@
 //                the wrap-around outputs recomputed directly
 //   stream/L     the same signal in blocks of 4096 with a history, against
 //                an FFTW overlap-save of the same filter (transform 8192)
+//   ols/L/F      FFTW overlap-save of the whole 2^20 samples with transform
+//                length F; the table takes the best F for each L and sets
+//                our one call and our stream in blocks of 4096 beside it
 //   direct/L     dspd_fir on the direct path (2^16 real samples, L <= 45),
 //                against a plain loop over taps and outputs that the
 //                compiler vectorises (-O3)
@@ -19,8 +22,6 @@
 // busy machine run with --benchmark_repetitions=5
 // --benchmark_enable_random_interleaving=true: the table takes the fastest
 // repetition of each.
-#include "dsp/verira.h"
-
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -31,6 +32,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "dsp/verira.h"
 
 namespace {
 
@@ -242,6 +245,32 @@ void BM_stream_fftw(benchmark::State &st) {
     }
 }
 
+// FFTW overlap-save over the whole signal with transform length F.
+void BM_ols_fftw(benchmark::State &st) {
+    const int taps = static_cast<int>(st.range(0));
+    const int32_t f = static_cast<int32_t>(st.range(1));
+    const int32_t block = f - (taps - 1);
+    const auto x = random_doubles(kSignal, 3);
+    std::vector<double> y(kSignal + block);
+    FftwOls ols(random_doubles(taps, 4), block);
+    for (auto _ : st) {
+        std::fill(ols.tail.begin(), ols.tail.end(), 0.0);
+        int32_t at = 0;
+        for (; at + block <= kSignal; at += block) ols.block(x.data() + at, block, y.data() + at);
+        if (at < kSignal) {
+            std::vector<double> last(block, 0.0);
+            std::copy(x.begin() + at, x.end(), last.begin());
+            ols.block(last.data(), block, y.data() + at);
+        }
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+
+void ols_args(benchmark::internal::Benchmark *b) {
+    for (int taps : {64, 512})
+        for (int64_t f = 2 * taps; f <= 65536; f *= 2) b->Args({taps, f});
+}
+
 void BM_direct_dsp(benchmark::State &st) { run_dsp(st, kDirectSignal, 0, false); }
 void BM_direct_plain(benchmark::State &st) { run_plain(st, 1, false); }
 void BM_paired_dsp(benchmark::State &st) { run_dsp(st, kDirectSignal, 0, true); }
@@ -253,6 +282,7 @@ BENCHMARK(BM_one_call_dsp)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_one_call_fftw)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stream_dsp)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stream_fftw)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ols_fftw)->Apply(ols_args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_direct_dsp)->Arg(8)->Arg(16)->Arg(32)->Arg(45)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_direct_plain)->Arg(8)->Arg(16)->Arg(32)->Arg(45)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_paired_dsp)->Arg(16)->Arg(32)->Arg(60)->Unit(benchmark::kMicrosecond);
@@ -262,8 +292,9 @@ BENCHMARK(BM_cplx_direct_plain)->Arg(16)->Arg(35)->Unit(benchmark::kMicrosecond)
 
 // Collects the time per iteration of every run for the ratio table.
 class Collector : public benchmark::ConsoleReporter {
-   public:
+  public:
     std::map<std::string, std::map<int64_t, double>> ns;  // name -> taps -> ns/iteration
+    std::map<int64_t, int64_t> best_f;                    // taps -> FFTW's best overlap-save length
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
@@ -272,8 +303,20 @@ class Collector : public benchmark::ConsoleReporter {
             const auto slash = name.find('/');
             if (slash == std::string::npos) continue;
             const double t = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-            auto &slot = ns[name.substr(0, slash)];
+            const std::string base = name.substr(0, slash);
             const int64_t taps = std::stoll(name.substr(slash + 1));
+            const auto second = name.find('/', slash + 1);
+            if (second != std::string::npos) {
+                // ols/L/F: keep the best F of each L.
+                const int64_t f = std::stoll(name.substr(second + 1));
+                auto &best = ns[base];
+                if (!best.count(taps) || t < best[taps]) {
+                    best[taps] = t;
+                    best_f[taps] = f;
+                }
+                continue;
+            }
+            auto &slot = ns[base];
             // With repetitions the fastest run counts (the least disturbed).
             if (!slot.count(taps) || t < slot[taps]) slot[taps] = t;
         }
@@ -286,6 +329,8 @@ void print_table(Collector &c) {
     };
     const Pair pairs[] = {{"one call, 2^20 samples", "BM_one_call_dsp", "BM_one_call_fftw", "<= 2"},
                           {"stream, blocks of 4096", "BM_stream_dsp", "BM_stream_fftw", "<= 2.5"},
+                          {"one call / best FFTW OLS", "BM_one_call_dsp", "BM_ols_fftw", "<= 1.3"},
+                          {"stream / best FFTW OLS", "BM_stream_dsp", "BM_ols_fftw", "<= 1.3"},
                           {"direct, real", "BM_direct_dsp", "BM_direct_plain", "<= 1.5"},
                           {"paired symmetric", "BM_paired_dsp", "BM_paired_plain", "<= 1.5"},
                           {"direct, complex input", "BM_cplx_direct_dsp", "BM_cplx_direct_plain", "<= 1.5"}};
@@ -307,6 +352,9 @@ int main(int argc, char **argv) {
     Collector c;
     benchmark::RunSpecifiedBenchmarks(&c);
     print_table(c);
+    for (const auto &[taps, f] : c.best_f)
+        std::printf("FFTW overlap-save, %lld taps: best transform length %lld\n", static_cast<long long>(taps),
+                    static_cast<long long>(f));
     benchmark::Shutdown();
     return 0;
 }

@@ -9,11 +9,11 @@
 // from a small joined buffer [history, head of the block].
 #include "dsp/filter/fir.h"
 
-#include "dsp/core/scratch.h"
-#include "dsp/filter/history.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "dsp/core/scratch.h"
+#include "dsp/filter/history.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ DSP_KERNEL void conv_real_taps(double *__restrict y, const double *__restrict s,
 // each tap pair multiplies the sum (or, antisymmetric, the difference) of
 // its two samples; the centre tap of an odd filter is applied alone.
 template <class V, int R, bool Anti>
-DSP_KERNEL void conv_paired(double *__restrict y, const double *__restrict s, int64_t count,
-                            const double *__restrict c, int32_t half, bool odd, int w) {
+DSP_KERNEL void conv_paired(double *__restrict y, const double *__restrict s, int64_t count, const double *__restrict c,
+                            int32_t half, bool odd, int w) {
     constexpr int lanes = sizeof(V) / sizeof(double), run = lanes * R;
     const int32_t taps = odd ? 2 * half - 1 : 2 * half;
     const int32_t pairs = odd ? half - 1 : half;
@@ -133,8 +133,8 @@ DSP_KERNEL void conv_paired(double *__restrict y, const double *__restrict s, in
 
 // Complex taps: y[n] = sum_j f[j] s[n - j] in complex arithmetic for n =
 // 0 .. count - 1 samples; s real (w = 1) or complex (w = 2).
-DSP_KERNEL void conv_complex_taps(double *__restrict y, const double *__restrict s, int64_t count, const double *__restrict f,
-                       int32_t taps, int w) {
+DSP_KERNEL void conv_complex_taps(double *__restrict y, const double *__restrict s, int64_t count,
+                                  const double *__restrict f, int32_t taps, int w) {
     for (int64_t n = 0; n < count; ++n) {
         double re = 0.0, im = 0.0;
         for (int32_t j = 0; j < taps; ++j) {
@@ -234,11 +234,18 @@ void update_history(dsp_vec *hist, const double *x, int32_t n, const double *joi
     std::memmove(hist->data, from, static_cast<std::size_t>(keep) * w * sizeof(double));
 }
 
+// True when none of the `count` doubles is NaN or infinite (x * 0 is 0 for
+// finite x and NaN otherwise).
+bool all_finite(const double *x, int64_t count) {
+    double probe = 0.0;
+    for (int64_t i = 0; i < count; ++i) probe += x[i] * 0.0;
+    return probe == 0.0;
+}
+
 // The body of a streaming call after the frame: the head from the joined
 // buffer, the rest from the block itself (or, on the fast path, from the
 // circular convolution with the wrap-around and history region redone).
-int32_t run_stream(const dsp_vec *in, dsp_vec *out, const Taps &t, dsp_vec *hist, bool fast,
-                   const dsp_vec *filter) {
+int32_t run_stream(const dsp_vec *in, dsp_vec *out, const Taps &t, dsp_vec *hist, bool fast, const dsp_vec *filter) {
     const int32_t n = dsp::count_of(in);
     const int w = dsp::width(in);
     const int out_w = (in->complex || t.complex_taps) ? 2 : 1;
@@ -250,11 +257,19 @@ int32_t run_stream(const dsp_vec *in, dsp_vec *out, const Taps &t, dsp_vec *hist
     const double *x = in->data;
     int32_t head = std::min(n, t.taps - 1);
     if (fast) {
-        int32_t fft_len = 0;
-        status = dsp::fir_fast(x, n, w, filter, y, &fft_len);
+        const dsp::FirPlan plan = dsp::fir_plan(t.taps, n, w, hist != nullptr);
+        status = dsp::fir_fast(x, n, w, filter, hist ? hist->data : nullptr, plan, y);
         if (status < 0) return dsp::stream_out_end(&so, status);
-        const int64_t wrapped = static_cast<int64_t>(t.taps) + n - 1 - fft_len;
-        if (!hist) head = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(wrapped, head)));
+        if (status == dsp::kFirNonFinite) {
+            fast = false;
+        } else if (plan.lead > 0) {
+            // Sections: every output exact, the history already used.
+            update_history(hist, x, n, nullptr, t.taps, w);
+            return dsp::stream_out_end(&so, 0);
+        } else {
+            const int64_t wrapped = static_cast<int64_t>(t.taps) + n - 1 - plan.fft_len;
+            if (!hist) head = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(wrapped, head)));
+        }
     }
     const double *join = convolve_head(y, x, head, hist, t, w);
     if (!join) return dsp::stream_out_end(&so, -1);
@@ -262,14 +277,6 @@ int32_t run_stream(const dsp_vec *in, dsp_vec *out, const Taps &t, dsp_vec *hist
         convolve(y + static_cast<int64_t>(head) * out_w, x + static_cast<int64_t>(head) * w, n - head, t, w);
     update_history(hist, x, n, join, t.taps, w);
     return dsp::stream_out_end(&so, 0);
-}
-
-// True when none of the `count` doubles is NaN or infinite (x * 0 is 0 for
-// finite x and NaN otherwise).
-bool all_finite(const double *x, int64_t count) {
-    double probe = 0.0;
-    for (int64_t i = 0; i < count; ++i) probe += x[i] * 0.0;
-    return probe == 0.0;
 }
 
 }  // namespace
@@ -289,11 +296,10 @@ DSP_API int32_t dspd_fir(const dsp_vec *in, dsp_vec *out, const dsp_vec *filter,
     if (filter->points < 1) return dsp_copy(out, in);
     const int32_t n = dsp::count_of(in);
     Taps t{filter->data, filter->points, filter->complex != 0, false, 0, false, false};
-    // The transform spreads a NaN or infinite sample over the whole block,
-    // where the sum reaches only the L outputs over it: such blocks (and
-    // such filters) are convolved directly.
+    // The transform spreads a NaN or infinite tap over every output, where
+    // the sum keeps it to the outputs of its own tap: such filters are
+    // convolved directly (the fast path finds such samples itself).
     const bool fast = dsp::fir_path(filter->points, n, in->complex, filter->complex) == dsp::FirPath::Fast &&
-                      all_finite(in->data, static_cast<int64_t>(n) * dsp::width(in)) &&
                       all_finite(filter->data, filter->points);
     return run_stream(in, out, t, hist, fast, filter);
 }

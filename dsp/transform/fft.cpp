@@ -6,17 +6,17 @@
 #include "dsp/verira/transform.h"
 #include "dsp/verira/utility.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace dsp {
 namespace {
 
 const FftKernels *g_kernels = nullptr;
+FftIsa g_isa = FftIsa::Scalar;
 
 const FftKernels &kernels() {
-    if (!g_kernels) g_kernels = &fft_kernels_for(fft_best_isa());
+    if (!g_kernels) {
+        g_isa = fft_best_isa();
+        g_kernels = &fft_kernels_for(g_isa);
+    }
     return *g_kernels;
 }
 
@@ -58,58 +58,7 @@ void bitrev_permute_scale(double *x, int w, int m, const int32_t *swaps, const i
     kernels().permute_scale[w == 2](x, m, swaps, fixed, f);
 }
 
-namespace {
-
-// One complex sample in a register where SSE2 is there (the same
-// operations as cmul_one and as a scaling by f, lane by lane).
-#if defined(__SSE2__)
-using Z = __m128d;
-inline Z zload(const double *p) { return _mm_loadu_pd(p); }
-inline void zstore(double *p, Z z) { _mm_storeu_pd(p, z); }
-inline Z zsplat(double f) { return _mm_set1_pd(f); }
-inline Z zscale(Z z, Z f) { return _mm_mul_pd(z, f); }
-inline Z zmul(Z a, Z b) {
-    const __m128d t1 = _mm_mul_pd(_mm_unpacklo_pd(a, a), b);                      // a0 b0, a0 b1
-    const __m128d t2 = _mm_mul_pd(_mm_unpackhi_pd(a, a), _mm_shuffle_pd(b, b, 1));  // a1 b1, a1 b0
-    return _mm_move_sd(_mm_add_pd(t1, t2), _mm_sub_pd(t1, t2));
-}
-#else
-struct Z {
-    double re, im;
-};
-inline Z zload(const double *p) { return Z{p[0], p[1]}; }
-inline void zstore(double *p, Z z) {
-    p[0] = z.re;
-    p[1] = z.im;
-}
-inline Z zsplat(double f) { return Z{f, f}; }
-inline Z zscale(Z z, Z f) { return Z{z.re * f.re, z.im * f.im}; }
-inline Z zmul(Z a, Z b) { return Z{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-#endif
-
-// Visits the exchanges and fixed points of the permutation of exponent m:
-// the lists for small m, tile by tile for large (the same pairs).
-template <class Pair, class Fixed>
-void bitrev_visit(const FftTables &t, Pair pair, Fixed fixed) {
-    if (t.m >= 10) {
-        bitrev_tiles(t.m, pair, fixed);
-        return;
-    }
-    for (const int32_t *sw = t.swaps; *sw; sw += 2)
-        pair(static_cast<std::size_t>(sw[0]), static_cast<std::size_t>(sw[1]));
-    for (const int32_t *fx = t.fixed; *fx != kBitrevEnd; ++fx) fixed(static_cast<std::size_t>(*fx));
-}
-
-}  // namespace
-
-void cmul_all(double *x, const double *y, std::size_t n) {
-    const FftKernels &k = active_fft_kernels();
-    if (k.cmul) {
-        k.cmul(x, y, n);
-        return;
-    }
-    for (std::size_t i = 0; i < n; ++i) zstore(x + 2 * i, zmul(zload(x + 2 * i), zload(y + 2 * i)));
-}
+void cmul_all(double *x, const double *y, std::size_t n) { active_fft_kernels().cmul(x, y, n); }
 
 bool fft_tables(std::size_t n, FftTables *t) {
     t->n = n;
@@ -120,11 +69,6 @@ bool fft_tables(std::size_t n, FftTables *t) {
 
 void fft_inverse_times(double *x, const FftTables &t, const double *y) {
     fft_stages(x, t.n, t.tw, true);
-    const FftKernels &k = active_fft_kernels();
-    if (k.permute_times && t.m >= 2 && t.m < 16) {
-        k.permute_times(x, t.m, y);
-        return;
-    }
     // From 2^16 samples on, reading y at the scattered places of the
     // exchanges costs more (the rows of a tile fall into the same cache
     // sets) than a separate pass in order.
@@ -133,43 +77,25 @@ void fft_inverse_times(double *x, const FftTables &t, const double *y) {
         cmul_all(x, y, t.n);
         return;
     }
-    bitrev_visit(
-        t,
-        [x, y](std::size_t i, std::size_t j) {
-            const Z a = zload(x + 2 * i), b = zload(x + 2 * j);
-            zstore(x + 2 * i, zmul(b, zload(y + 2 * i)));
-            zstore(x + 2 * j, zmul(a, zload(y + 2 * j)));
-        },
-        [x, y](std::size_t i) { zstore(x + 2 * i, zmul(zload(x + 2 * i), zload(y + 2 * i))); });
+    active_fft_kernels().permute_times(x, t.m, y);
 }
 
 void fft_forward_times(double *x, const FftTables &t, const double *y, std::size_t keep) {
     fft_stages(x, t.n, t.tw, false);
-    const FftKernels &k = active_fft_kernels();
-    if (k.permute_scale_times && t.m >= 2) {
-        k.permute_scale_times(x, t.m, 1.0 / static_cast<double>(t.n), y, keep);
-        return;
-    }
-    const Z f = zsplat(1.0 / static_cast<double>(t.n));
-    // Sample i becomes (v f) y[i] for the value v moved to it.
-    auto put = [x, y, f, keep](std::size_t i, Z v) {
-        if (i < keep) zstore(x + 2 * i, zmul(zscale(v, f), zload(y + 2 * i)));
-    };
-    bitrev_visit(
-        t,
-        [x, put](std::size_t i, std::size_t j) {
-            const Z a = zload(x + 2 * i), b = zload(x + 2 * j);
-            put(i, b);
-            put(j, a);
-        },
-        [x, put](std::size_t i) { put(i, zload(x + 2 * i)); });
+    active_fft_kernels().permute_scale_times(x, t.m, 1.0 / static_cast<double>(t.n), y, keep);
 }
 
 FftIsa fft_select_isa(FftIsa want) {
     const FftIsa best = fft_best_isa();
     if (static_cast<int>(want) > static_cast<int>(best)) want = best;
     g_kernels = &fft_kernels_for(want);
+    g_isa = want;
     return want;
+}
+
+FftIsa fft_isa_in_force() {
+    kernels();
+    return g_isa;
 }
 
 }  // namespace dsp

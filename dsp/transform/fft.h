@@ -3,11 +3,12 @@
 #ifndef DSP_TRANSFORM_FFT_H
 #define DSP_TRANSFORM_FFT_H
 
-#include "dsp/core/internal.h"
-#include "dsp/transform/fft_tables.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "dsp/core/internal.h"
+#include "dsp/transform/fft_isa.h"
+#include "dsp/transform/fft_tables.h"
 
 namespace dsp {
 
@@ -24,15 +25,6 @@ void fft_stages(double *x, std::size_t n, const double *tw, bool inverse);
 void bitrev_permute(double *x, int w, int m, const int32_t *swaps);
 // The same, multiplying every sample by f on the way.
 void bitrev_permute_scale(double *x, int w, int m, const int32_t *swaps, const int32_t *fixed, double f);
-
-// The complex product of one sample: dst = a b with re = a0 b0 - a1 b1,
-// im = a0 b1 + a1 b0 (dst may be a).
-inline void cmul_one(double *dst, const double *a, const double *b) {
-    const double re = a[0] * b[0] - a[1] * b[1];
-    const double im = a[0] * b[1] + a[1] * b[0];
-    dst[0] = re;
-    dst[1] = im;
-}
 
 // x[i] <- x[i] y[i] for n complex samples, each as cmul_one (in the widest
 // instruction set in force).
@@ -56,15 +48,6 @@ void fft_inverse_times(double *x, const FftTables &t, const double *y);
 // first), then x[i] <- x[i] y[i] for i < keep; samples from keep on are
 // left with unspecified values.
 void fft_forward_times(double *x, const FftTables &t, const double *y, std::size_t keep);
-
-// Instruction sets of the butterflies and permutations.  Every set gives
-// results identical bit for bit to the scalar one; the choice only changes
-// speed.  The best available set is taken on first use.
-enum class FftIsa : int { Scalar = 0, Sse2 = 1, Avx2 = 2 };
-// Selects a set (clamped to what this processor and build offer); returns
-// the one in force.  For tests and benchmarks.
-FftIsa fft_select_isa(FftIsa want);
-FftIsa fft_best_isa();
 
 }  // namespace dsp
 

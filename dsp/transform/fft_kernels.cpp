@@ -45,6 +45,33 @@ void permute_scale_scalar(double *x, int, const int32_t *sw, const int32_t *fx, 
     }
 }
 
+// One complex sample in a register where SSE2 is there (the same
+// operations as cmul_one and as a scaling by f, lane by lane).
+#if defined(__SSE2__)
+using Z = __m128d;
+inline Z zload(const double *p) { return _mm_loadu_pd(p); }
+inline void zstore(double *p, Z z) { _mm_storeu_pd(p, z); }
+inline Z zsplat(double f) { return _mm_set1_pd(f); }
+inline Z zscale(Z z, Z f) { return _mm_mul_pd(z, f); }
+inline Z zmul(Z a, Z b) {
+    const __m128d t1 = _mm_mul_pd(_mm_unpacklo_pd(a, a), b);                        // a0 b0, a0 b1
+    const __m128d t2 = _mm_mul_pd(_mm_unpackhi_pd(a, a), _mm_shuffle_pd(b, b, 1));  // a1 b1, a1 b0
+    return _mm_move_sd(_mm_add_pd(t1, t2), _mm_sub_pd(t1, t2));
+}
+#else
+struct Z {
+    double re, im;
+};
+inline Z zload(const double *p) { return Z{p[0], p[1]}; }
+inline void zstore(double *p, Z z) {
+    p[0] = z.re;
+    p[1] = z.im;
+}
+inline Z zsplat(double f) { return Z{f, f}; }
+inline Z zscale(Z z, Z f) { return Z{z.re * f.re, z.im * f.im}; }
+inline Z zmul(Z a, Z b) { return Z{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+#endif
+
 const FftKernels kScalar = {
     {bfly_scalar<false>, bfly_scalar<true>},
     {leaf_with<bfly_scalar<false>>, leaf_with<bfly_scalar<true>>},
@@ -53,14 +80,46 @@ const FftKernels kScalar = {
     real_bfly_scalar,
     real_leaves_scalar,
     widen_halfcomplex,
-    nullptr,
-    nullptr,
-    nullptr,
+    permute_times_portable,
+    permute_scale_times_portable,
+    cmul_portable,
 };
 
 }  // namespace
 
 const FftKernels &fft_scalar_kernels() { return kScalar; }
+
+// The exchanges tile by tile (the same pairs as the lists).
+void permute_times_portable(double *x, int m, const double *y) {
+    bitrev_tiles(
+        m,
+        [x, y](std::size_t i, std::size_t j) {
+            const Z a = zload(x + 2 * i), b = zload(x + 2 * j);
+            zstore(x + 2 * i, zmul(b, zload(y + 2 * i)));
+            zstore(x + 2 * j, zmul(a, zload(y + 2 * j)));
+        },
+        [x, y](std::size_t i) { zstore(x + 2 * i, zmul(zload(x + 2 * i), zload(y + 2 * i))); });
+}
+
+void permute_scale_times_portable(double *x, int m, double f, const double *y, std::size_t keep) {
+    const Z vf = zsplat(f);
+    // Sample i becomes (v f) y[i] for the value v moved to it.
+    auto put = [x, y, vf, keep](std::size_t i, Z v) {
+        if (i < keep) zstore(x + 2 * i, zmul(zscale(v, vf), zload(y + 2 * i)));
+    };
+    bitrev_tiles(
+        m,
+        [x, put](std::size_t i, std::size_t j) {
+            const Z a = zload(x + 2 * i), b = zload(x + 2 * j);
+            put(i, b);
+            put(j, a);
+        },
+        [x, put](std::size_t i) { put(i, zload(x + 2 * i)); });
+}
+
+void cmul_portable(double *x, const double *y, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) zstore(x + 2 * i, zmul(zload(x + 2 * i), zload(y + 2 * i)));
+}
 
 // Bins 0 .. n/2 from the halfcomplex values x[0 .. n): the imaginary parts
 // x[n - k] are first copied in bin order to im[k] = x[3n/2 + k] (beyond the
@@ -87,7 +146,7 @@ void widen_halfcomplex(double *x, std::size_t n) {
 #if defined(__SSE2__)
     // Bins k - 1 and k at a time (k >= 2).
     for (; k >= 2; k -= 2) {
-        const __m128d re = _mm_loadu_pd(x + k - 1);  // re k-1, re k
+        const __m128d re = _mm_loadu_pd(x + k - 1);   // re k-1, re k
         const __m128d ii = _mm_loadu_pd(im + k - 1);  // im k-1, im k
         _mm_storeu_pd(x + 2 * k, _mm_unpackhi_pd(re, ii));
         _mm_storeu_pd(x + 2 * k - 2, _mm_unpacklo_pd(re, ii));
@@ -99,8 +158,6 @@ void widen_halfcomplex(double *x, std::size_t n) {
     }
     x[1] = 0.0;
 }
-
-
 
 const FftKernels &fft_kernels_for(FftIsa isa) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -114,7 +171,7 @@ const FftKernels &fft_kernels_for(FftIsa isa) {
 
 FftIsa fft_best_isa() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const FftIsa best = __builtin_cpu_supports("avx2") ? FftIsa::Avx2
+    static const FftIsa best = __builtin_cpu_supports("avx2")   ? FftIsa::Avx2
                                : __builtin_cpu_supports("sse2") ? FftIsa::Sse2
                                                                 : FftIsa::Scalar;
     return best;

@@ -5,10 +5,11 @@
 #ifndef DSP_TRANSFORM_FFT_KERNELS_H
 #define DSP_TRANSFORM_FFT_KERNELS_H
 
-#include "dsp/transform/fft.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "dsp/transform/fft_isa.h"
+#include "dsp/transform/fft_tables.h"
 
 namespace dsp {
 
@@ -37,18 +38,23 @@ struct FftKernels {
     // n/2 + 1 complex bins x[0 .. n + 2) (x has room for 2n doubles).
     void (*real_widen)(double *x, std::size_t n);
     // The complex permutation of 2^m samples (m >= 2) with the chirp-z
-    // products folded in, or null where the set has no such form:
+    // products folded in:
     // x[i] <- x'[i] y[i] for every i, and x[i] <- (x'[i] f) y[i] for
     // i < keep (x'[i] f from keep on; y is read below keep only), x' the
     // permuted samples.  The products are those of cmul_one.
     void (*permute_times)(double *x, int m, const double *y);
     void (*permute_scale_times)(double *x, int m, double f, const double *y, std::size_t keep);
-    // x[i] <- x[i] y[i] for n complex samples as cmul_one, or null.
+    // x[i] <- x[i] y[i] for n complex samples as cmul_one.
     void (*cmul)(double *x, const double *y, std::size_t n);
 };
 
 // The portable real_widen (two values at a time where SSE2 is there).
 void widen_halfcomplex(double *x, std::size_t n);
+// The portable permute_times, permute_scale_times and cmul (one complex
+// sample per register where SSE2 is there).
+void permute_times_portable(double *x, int m, const double *y);
+void permute_scale_times_portable(double *x, int m, double f, const double *y, std::size_t keep);
+void cmul_portable(double *x, const double *y, std::size_t n);
 
 // The set in force (chosen on first use or by fft_select_isa).
 const FftKernels &active_fft_kernels();
@@ -223,13 +229,26 @@ inline void real_leaf_blocks(double *x, std::size_t L, Leaf &leaf) {
 
 inline void real_leaf_scalar(double *x, std::size_t L, const double *tw, std::size_t n) {
     switch (L) {
-        case 2: real_leaf_t<double, 2>(x, tw, n); return;
-        case 4: real_leaf_t<double, 4>(x, tw, n); return;
-        case 8: real_leaf_t<double, 8>(x, tw, n); return;
-        case 16: real_leaf_t<double, 16>(x, tw, n); return;
-        case 32: real_leaf_t<double, 32>(x, tw, n); return;
-        case 64: real_leaf_t<double, 64>(x, tw, n); return;
-        default: return;
+        case 2:
+            real_leaf_t<double, 2>(x, tw, n);
+            return;
+        case 4:
+            real_leaf_t<double, 4>(x, tw, n);
+            return;
+        case 8:
+            real_leaf_t<double, 8>(x, tw, n);
+            return;
+        case 16:
+            real_leaf_t<double, 16>(x, tw, n);
+            return;
+        case 32:
+            real_leaf_t<double, 32>(x, tw, n);
+            return;
+        case 64:
+            real_leaf_t<double, 64>(x, tw, n);
+            return;
+        default:
+            return;
     }
 }
 

@@ -29,10 +29,10 @@ DSP_SSE2 inline __m128d swap_sse(__m128d z) { return _mm_shuffle_pd(z, z, 1); }
 // z times conj(w) (forward) or w (inverse) with the triple at t.
 template <bool Inv>
 DSP_SSE2 inline __m128d rotate_sse(__m128d z, const double *t) {
-    const __m128d zs = swap_sse(z);                // [y, x]
+    const __m128d zs = swap_sse(z);  // [y, x]
     const __m128d k1 = _mm_mul_pd(_mm_add_pd(z, zs), _mm_load1_pd(t));
-    const __m128d pq = _mm_loadu_pd(t + 1);        // [p, q]
-    const __m128d m = Inv ? pq : swap_sse(pq);     // inverse [p, q], forward [q, p]
+    const __m128d pq = _mm_loadu_pd(t + 1);     // [p, q]
+    const __m128d m = Inv ? pq : swap_sse(pq);  // inverse [p, q], forward [q, p]
     return _mm_add_pd(k1, _mm_mul_pd(zs, m));
 }
 
@@ -81,7 +81,8 @@ DSP_SSE2 inline void swap_scale_sse(double *a, double *b, __m128d vf) {
 
 DSP_SSE2 void permute_sse2(double *x, int m, const int32_t *sw) {
     if (m >= kTilesFrom) {
-        bitrev_tiles(m, [x](std::size_t i, std::size_t j) { exchange_sse(x + 2 * i, x + 2 * j); }, [](std::size_t) {});
+        bitrev_tiles(
+            m, [x](std::size_t i, std::size_t j) { exchange_sse(x + 2 * i, x + 2 * j); }, [](std::size_t) {});
         return;
     }
     for (; *sw; sw += 2) exchange_sse(x + 2 * static_cast<std::size_t>(sw[0]), x + 2 * static_cast<std::size_t>(sw[1]));
@@ -109,7 +110,8 @@ void permute_real(double *x, int m, const int32_t *sw) {
         fft_scalar_kernels().permute[0](x, m, sw);
         return;
     }
-    bitrev_tiles(m, [x](std::size_t i, std::size_t j) { std::swap(x[i], x[j]); }, [](std::size_t) {});
+    bitrev_tiles(
+        m, [x](std::size_t i, std::size_t j) { std::swap(x[i], x[j]); }, [](std::size_t) {});
 }
 
 void permute_scale_real(double *x, int m, const int32_t *sw, const int32_t *fx, double f) {
@@ -205,7 +207,8 @@ DSP_AVX2 inline void bfly_avx2_body(double *x, std::size_t q, const double *tw, 
     const std::size_t step = 6 * s;
     elem2_avx<Inv>(x, q, tw_table<Inv>(tw, tw + step), true);
     const double *t = tw + 2 * step;
-    for (std::size_t j = 2; j < q; j += 2, t += 2 * step) elem2_avx<Inv>(x + 2 * j, q, tw_table<Inv>(t, t + step), false);
+    for (std::size_t j = 2; j < q; j += 2, t += 2 * step)
+        elem2_avx<Inv>(x + 2 * j, q, tw_table<Inv>(t, t + step), false);
 }
 
 template <bool Inv>
@@ -254,10 +257,18 @@ DSP_AVX2 void leaf_avx2(double *x, std::size_t L, const double *tw, std::size_t 
     static_assert(kFftLeaf == 32 && kFftLeaf <= kLaidMax, "leaf sizes");
     const double *laid0 = tw + 3 * (n / 2);
     switch (L) {
-        case 4: leaf_avx<Inv, 4>(x, laid0); break;
-        case 8: leaf_avx<Inv, 8>(x, laid0); break;
-        case 16: leaf_avx<Inv, 16>(x, laid0); break;
-        default: leaf_avx<Inv, 32>(x, laid0); break;
+        case 4:
+            leaf_avx<Inv, 4>(x, laid0);
+            break;
+        case 8:
+            leaf_avx<Inv, 8>(x, laid0);
+            break;
+        case 16:
+            leaf_avx<Inv, 16>(x, laid0);
+            break;
+        default:
+            leaf_avx<Inv, 32>(x, laid0);
+            break;
     }
 }
 
@@ -279,10 +290,18 @@ DSP_SSE2 inline void leaf_sse(double *x, const double *tw, std::size_t n) {
 template <bool Inv>
 DSP_SSE2 void leaf_sse2(double *x, std::size_t L, const double *tw, std::size_t n) {
     switch (L) {
-        case 4: leaf_sse<Inv, 4>(x, tw, n); break;
-        case 8: leaf_sse<Inv, 8>(x, tw, n); break;
-        case 16: leaf_sse<Inv, 16>(x, tw, n); break;
-        default: leaf_sse<Inv, 32>(x, tw, n); break;
+        case 4:
+            leaf_sse<Inv, 4>(x, tw, n);
+            break;
+        case 8:
+            leaf_sse<Inv, 8>(x, tw, n);
+            break;
+        case 16:
+            leaf_sse<Inv, 16>(x, tw, n);
+            break;
+        default:
+            leaf_sse<Inv, 32>(x, tw, n);
+            break;
     }
 }
 
@@ -496,7 +515,7 @@ void real_leaves_avx2(double *x, std::size_t L, const double *tw, std::size_t n)
 // Two complex products a b lane pair by lane pair, as cmul_one: re = a0 b0
 // - a1 b1, im = a0 b1 + a1 b0.
 DSP_AVX2 inline __m256d cmul2(__m256d a, __m256d b) {
-    const __m256d t1 = _mm256_mul_pd(_mm256_movedup_pd(a), b);                             // a0 b0, a0 b1
+    const __m256d t1 = _mm256_mul_pd(_mm256_movedup_pd(a), b);                               // a0 b0, a0 b1
     const __m256d t2 = _mm256_mul_pd(_mm256_permute_pd(a, 0xF), _mm256_permute_pd(b, 0x5));  // a1 b1, a1 b0
     return _mm256_addsub_pd(t1, t2);
 }
@@ -669,25 +688,33 @@ struct Permutes {
 
 using WidenFn = void (*)(double *, std::size_t);
 
-FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real, LeafFn real_leaves,
-                WidenFn widen, const Permutes &p) {
-    return FftKernels{{fwd, inv}, {leaf_f, leaf_i}, {p.plain[0], p.plain[1]}, {p.scale[0], p.scale[1]}, real,
-                      real_leaves, widen, nullptr, nullptr, nullptr};
+FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real, LeafFn real_leaves, WidenFn widen,
+                const Permutes &p) {
+    return FftKernels{{fwd, inv},
+                      {leaf_f, leaf_i},
+                      {p.plain[0], p.plain[1]},
+                      {p.scale[0], p.scale[1]},
+                      real,
+                      real_leaves,
+                      widen,
+                      permute_times_portable,
+                      permute_scale_times_portable,
+                      cmul_portable};
 }
 
 }  // namespace
 
 const FftKernels &fft_sse2_kernels() {
-    static const FftKernels k = make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar,
-                                     real_leaves_scalar, widen_halfcomplex,
-                                     Permutes{{permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}});
+    static const FftKernels k =
+        make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar, real_leaves_scalar,
+             widen_halfcomplex, Permutes{{permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}});
     return k;
 }
 
 const FftKernels &fft_avx2_kernels() {
-    static const FftKernels k = make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2,
-                                     real_leaves_avx2, real_widen_avx2,
-                                     Permutes{{permute_real_avx2, permute_avx2}, {permute_scale_real_avx2, permute_scale_avx2}});
+    static const FftKernels k = make(
+        bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2, real_leaves_avx2,
+        real_widen_avx2, Permutes{{permute_real_avx2, permute_avx2}, {permute_scale_real_avx2, permute_scale_avx2}});
     static const FftKernels with_times = [] {
         FftKernels t = k;
         t.permute_times = permute_times_avx2;

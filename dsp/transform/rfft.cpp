@@ -1,10 +1,11 @@
 // Real-input FFT (a real-valued split-radix decimation in time over the
 // same twiddle and bit-reversal tables as the complex FFT) and its inverse.
+#include <cstddef>
+
+#include "dsp/transform/fft.h"
 #include "dsp/transform/fft_kernels.h"
 #include "dsp/verira/transform.h"
 #include "dsp/verira/utility.h"
-
-#include <cstddef>
 
 namespace {
 

@@ -1,15 +1,16 @@
 // Streaming FIR filtering (dspd_fir, dspd_sfir) against a direct
 // convolution written here, over both paths, both operand kinds, block
 // splits with one history record, and in-place calls.
-#include "dsp/filter/fir.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "dsp/filter/fir.h"
+#include "dsp/transform/fft_isa.h"
 #include "support/vec_util.h"
 
 namespace {
@@ -43,6 +44,20 @@ CVec convolve(const CVec &x, const CVec &f, const CVec &history = {}) {
         y[n] = acc;
     }
     return y;
+}
+
+int *g_alloc_count = nullptr;
+int counting_alloc(dsp_vec *v) {
+    ++*g_alloc_count;
+    if (v->capacity > 0) std::free(v->data);
+    v->data = static_cast<double *>(std::malloc(sizeof(double) * (v->complex ? 2 * v->points : v->points)));
+    return 0;
+}
+int counting_realloc(dsp_vec *v, int32_t, int32_t) {
+    ++*g_alloc_count;
+    v->data = static_cast<double *>(
+        std::realloc(v->capacity > 0 ? v->data : nullptr, sizeof(double) * (v->complex ? 2 * v->points : v->points)));
+    return 0;
 }
 
 double max_scale(const CVec &v) {
@@ -104,19 +119,15 @@ TEST_P(FirCase, MatchesDirectConvolutionInOneCallAndInBlocks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FirCase,
-                         ::testing::Values(Case{"direct_real_20", 20, 1000, false, false},
-                                           Case{"direct_real_45", 45, 1000, false, false},
-                                           Case{"fast_real_46", 46, 1000, false, false},
-                                           Case{"fast_real_64", 64, 1000, false, false},
-                                           Case{"fast_real_300", 300, 1000, false, false},
-                                           Case{"direct_cplx_35", 35, 1000, true, false},
-                                           Case{"fast_cplx_36", 36, 1000, true, false},
-                                           Case{"fast_cplx_64", 64, 1000, true, false},
-                                           Case{"real_in_cplx_filter", 64, 500, false, true},
-                                           Case{"cplx_in_cplx_filter", 64, 500, true, true},
-                                           Case{"single_tap", 1, 100, true, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FirCase,
+    ::testing::Values(Case{"direct_real_20", 20, 1000, false, false}, Case{"direct_real_45", 45, 1000, false, false},
+                      Case{"fast_real_46", 46, 1000, false, false}, Case{"fast_real_64", 64, 1000, false, false},
+                      Case{"fast_real_300", 300, 1000, false, false}, Case{"direct_cplx_35", 35, 1000, true, false},
+                      Case{"fast_cplx_36", 36, 1000, true, false}, Case{"fast_cplx_64", 64, 1000, true, false},
+                      Case{"real_in_cplx_filter", 64, 500, false, true},
+                      Case{"cplx_in_cplx_filter", 64, 500, true, true}, Case{"single_tap", 1, 100, true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FirPath, SwitchesAtTheTapAndBlockThresholds) {
     using dsp::FirPath;
@@ -141,6 +152,164 @@ TEST(FirPath, TransformLengthFollowsTheWrapAroundRule) {
     EXPECT_EQ(dsp::fir_fft_length(46, 45), 64);
     EXPECT_EQ(dsp::fir_fft_length(52, 51), 64);
     EXPECT_EQ(dsp::fir_fft_length(53, 52), 128);
+}
+
+// ---- Sections of the fast path -------------------------------------------
+
+// Streams in blocks of lengths around each switch of the fast path: the
+// direct path (N = L - 2) and the fast one (N = L - 1), one transform that
+// holds the block and its history against sections (N around F - L + 1),
+// whole sections and a remainder (N = k (F - L + 1) +- 1), and the
+// whole-block plan that a cost estimate picks for short blocks without a
+// history; each against the direct sum, with one history record and
+// without (every block then starts from zero history).
+struct SectionCase {
+    const char *name;
+    int taps;
+    bool complex_in;
+};
+
+std::ostream &operator<<(std::ostream &os, const SectionCase &c) { return os << c.name; }
+
+class FirSections : public ::testing::TestWithParam<SectionCase> {};
+
+TEST_P(FirSections, BlocksAroundEverySwitchMatchTheDirectSum) {
+    const SectionCase c = GetParam();
+    const int w = c.complex_in ? 2 : 1;
+    const int f = dsp::fir_section_length(c.taps, w);
+    ASSERT_GT(f, 2 * c.taps) << "sections of at least L + 1 outputs";
+    const int step = f - (c.taps - 1);
+    const CVec taps = random_signal(c.taps, false, 40 + c.taps);
+    vt::Vec filt;
+    load(filt, taps, false);
+    std::vector<int> blocks = {c.taps - 2,   c.taps - 1, c.taps,       step - 1, step, step + 1,
+                               2 * step - 1, 2 * step,   3 * step + 1, f - 1,    f,    f + 1};
+    for (int block : blocks) {
+        SCOPED_TRACE(block);
+        const int total = 3 * block + 17;
+        const CVec x = random_signal(total, c.complex_in, 50 + block);
+        for (bool with_history : {true, false}) {
+            SCOPED_TRACE(with_history ? "history" : "no history");
+            vt::Vec hist, out;
+            CVec got, want;
+            for (int at = 0; at < total; at += block) {
+                const int len = std::min(block, total - at);
+                const CVec part_x(x.begin() + at, x.begin() + at + len);
+                vt::Vec part;
+                load(part, part_x, c.complex_in);
+                ASSERT_EQ(dspd_fir(part, out, filt, with_history ? hist.get() : nullptr), 0);
+                for (const auto &s : vt::cplx_of(out)) got.push_back(s);
+                if (!with_history)
+                    for (const auto &s : convolve(part_x, taps)) want.push_back(s);
+            }
+            if (with_history) want = convolve(x, taps);
+            expect_near(got, want, 1e-12);
+            if (with_history) {
+                const CVec h = vt::cplx_of(hist);
+                for (int k = 0; k < c.taps - 1; ++k) ASSERT_EQ(h[k], x[total - (c.taps - 1) + k]);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, FirSections,
+                         ::testing::Values(SectionCase{"real_46", 46, false}, SectionCase{"real_64", 64, false},
+                                           SectionCase{"real_100", 100, false}, SectionCase{"real_512", 512, false},
+                                           SectionCase{"cplx_36", 36, true}, SectionCase{"cplx_64", 64, true},
+                                           SectionCase{"cplx_300", 300, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FirPlan, SectionsForLongBlocksWholeBlockWhereCheaper) {
+    for (int w : {1, 2}) {
+        for (int taps : {36, 46, 64, 512, 4000}) {
+            const int f = dsp::fir_section_length(taps, w);
+            SCOPED_TRACE(taps);
+            // A power of two from 2 L up to 8 L.
+            EXPECT_EQ(f & (f - 1), 0);
+            EXPECT_GE(f, 2 * taps);
+            EXPECT_LE(f, 8 * taps);
+            const dsp::FirPlan p = dsp::fir_plan(taps, 1 << 20, w, false);
+            EXPECT_EQ(p.fft_len, f);
+            EXPECT_EQ(p.lead, taps - 1);
+            EXPECT_EQ(p.step, f - (taps - 1));
+        }
+    }
+    // A block that one transform holds with its history: one section.
+    const dsp::FirPlan one = dsp::fir_plan(64, 63, 1, true);
+    EXPECT_EQ(one.fft_len, 128);
+    EXPECT_EQ(one.lead, 63);
+    // Without a history, a transform of the block alone with 35 outputs
+    // recomputed costs less than one of 256 points.
+    const dsp::FirPlan whole = dsp::fir_plan(64, 100, 1, false);
+    EXPECT_EQ(whole.fft_len, 128);
+    EXPECT_EQ(whole.lead, 0);
+    EXPECT_EQ(whole.step, 100);
+}
+
+// What the fast path holds after a call stays within 16 L doubles, for any
+// shape of call and after a longer filter (a call on the direct path leaves
+// it as it was).
+TEST(FirScratch, HeldAfterAFastCallWithinSixteenTimesTheTaps) {
+    ASSERT_EQ(dsp_free_internal(), 0);
+    for (int taps : {2000, 46, 64, 512, 36, 300}) {
+        for (bool complex_in : {false, true}) {
+            for (int n : {taps - 1, 3 * taps, 4096, 100000}) {
+                if (dsp::fir_path(taps, n, complex_in, 0) != dsp::FirPath::Fast) continue;
+                vt::Vec in, filt, out, hist;
+                load(in, random_signal(n, complex_in, 60), complex_in);
+                load(filt, random_signal(taps, false, 61), false);
+                for (dsp_vec *h : {hist.get(), static_cast<dsp_vec *>(nullptr)}) {
+                    ASSERT_EQ(dspd_fir(in, out, filt, h), 0);
+                    EXPECT_LE(dsp::fir_fast_scratch_doubles(), 16 * taps)
+                        << taps << " taps, " << n << (complex_in ? " complex" : " real") << " samples";
+                }
+            }
+        }
+    }
+    ASSERT_EQ(dsp_free_internal(), 0);
+    EXPECT_EQ(dsp::fir_fast_scratch_doubles(), 0);
+}
+
+TEST(FirScratch, RepeatedBlocksAllocateNothing) {
+    for (bool complex_in : {false, true}) {
+        vt::Vec in, filt, out, hist;
+        load(in, random_signal(4096, complex_in, 62), complex_in);
+        load(filt, random_signal(64, false, 63), false);
+        ASSERT_EQ(dspd_fir(in, out, filt, hist), 0);
+        const int64_t held = dsp::fir_fast_scratch_doubles();
+        int count = 0;
+        g_alloc_count = &count;
+        dsp_lib_alloc(counting_alloc, nullptr);
+        dsp_lib_realloc(counting_realloc, nullptr);
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(dspd_fir(in, out, filt, hist), 0);
+        dsp_lib_alloc(nullptr, nullptr);
+        dsp_lib_realloc(nullptr, nullptr);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(dsp::fir_fast_scratch_doubles(), held);
+    }
+}
+
+// The sections run their products in vector lanes where the processor has
+// them: every instruction set gives the scalar bits.
+TEST(FirIsa, EveryInstructionSetGivesTheScalarBits) {
+    const dsp::FftIsa best = dsp::fft_best_isa();
+    for (bool complex_in : {false, true}) {
+        for (int taps : {46, 64, 512}) {
+            const CVec x = random_signal(5000, complex_in, 64);
+            std::vector<std::vector<double>> results;
+            for (int isa = 0; isa <= static_cast<int>(best); ++isa) {
+                dsp::fft_select_isa(static_cast<dsp::FftIsa>(isa));
+                vt::Vec in, filt, out;
+                load(in, x, complex_in);
+                load(filt, random_signal(taps, false, 65), false);
+                ASSERT_EQ(dspd_fir(in, out, filt, nullptr), 0);
+                results.emplace_back(out->data, out->data + 2 * out->points / (complex_in ? 1 : 2));
+            }
+            for (std::size_t i = 1; i < results.size(); ++i)
+                EXPECT_EQ(results[i], results[0]) << taps << " taps, isa " << i;
+        }
+    }
+    dsp::fft_select_isa(best);
 }
 
 // Blocks just at and below L - 1 take different paths; with one history
@@ -313,14 +482,14 @@ CVec full_filter(const CVec &c, bool odd, bool anti) {
 // path must not spread it over the whole block.
 struct NonFiniteCase {
     const char *name;
-    int taps;       // half filter length when sfir is set
+    int taps;  // half filter length when sfir is set
     int n;
     bool complex_in;
-    int at;         // index of the non-finite sample
-    bool imag;      // it is the imaginary part
+    int at;     // index of the non-finite sample
+    bool imag;  // it is the imaginary part
     double value;
-    int block;      // 0: one call without history
-    bool sfir;      // dspd_sfir, odd and symmetric
+    int block;  // 0: one call without history
+    bool sfir;  // dspd_sfir, odd and symmetric
 };
 
 std::ostream &operator<<(std::ostream &os, const NonFiniteCase &c) { return os << c.name; }
@@ -396,8 +565,8 @@ TEST(Sfir, ShortHalfFiltersExpandAsDocumented) {
         int odd, anti;
         std::vector<double> full;
     };
-    const Form forms[] = {{1, 1, {1, 2, 3, -2, -1}}, {1, 0, {1, 2, 3, 2, 1}}, {0, 0, {1, 2, 3, 3, 2, 1}},
-                          {0, 1, {1, 2, 3, -3, -2, -1}}};
+    const Form forms[] = {
+        {1, 1, {1, 2, 3, -2, -1}}, {1, 0, {1, 2, 3, 2, 1}}, {0, 0, {1, 2, 3, 3, 2, 1}}, {0, 1, {1, 2, 3, -3, -2, -1}}};
     const CVec x = random_signal(40, true, 16);
     for (const Form &form : forms) {
         vt::Vec half, full, in, a, b;
