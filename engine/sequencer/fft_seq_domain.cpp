@@ -38,14 +38,7 @@ FFTSeqDomain::FFTSeqDomain(const SeqMoConfig *cfg, int32_t maxSamples, int32_t t
     addScratchHold();
     if (cfg) {
         planAndAttach(*cfg);
-        sweepState_ = kSweepRunning;
-        directive_.setIfCompFailed(false);
-        chunkProc_.reset();
-        trace_.resetProgress();
-        recycler_.reset();
-        fillChunk_ = recycler_.acquire();
-        procChunk_ = nullptr;
-        stepper_.reset();
+        resetSweep();
     }
     trace_.setTag("ProgressVec");
 }
@@ -90,7 +83,7 @@ int32_t FFTSeqDomain::click(int32_t n) {
     return todo_ != kTodoNone ? kClickPosted : kClickAccepted;
 }
 
-void FFTSeqDomain::startSweep() {
+void FFTSeqDomain::resetSweep() {
     sweepState_ = kSweepRunning;
     directive_.setIfCompFailed(false);
     chunkProc_.reset();
@@ -99,7 +92,6 @@ void FFTSeqDomain::startSweep() {
     fillChunk_ = recycler_.acquire();
     procChunk_ = nullptr;
     stepper_.reset();
-    post(kTodoSweepStarted);
 }
 
 void FFTSeqDomain::runPhase(int32_t phase) {
@@ -108,7 +100,8 @@ void FFTSeqDomain::runPhase(int32_t phase) {
             nextPhase_ = kPhaseSweepStart;
             break;
         case kPhaseSweepStart:
-            startSweep();
+            resetSweep();
+            post(kTodoSweepStarted);
             nextPhase_ = kPhaseTune;
             break;
         case kPhaseTune:

@@ -106,7 +106,8 @@ class FFTSeqDomain {
   private:
     void post(int32_t code);
     void planAndAttach(const SeqMoConfig &cfg);
-    void startSweep();
+    // The sweep-start resets: trace, chunks, stepper, dwell and bucket state.
+    void resetSweep();
     void runPhase(int32_t phase);
     int32_t advance();
     void finishShortTrace();
