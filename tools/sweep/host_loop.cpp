@@ -31,7 +31,45 @@ enum : int32_t {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+// Splits the loop's time between the engine and the receiver when the
+// caller asks for it (times not null), with one clock reading per request
+// and two around each capture; without times it reads no clock at all, so
+// the program pays nothing for the split.
+class LoopClock {
+  public:
+    explicit LoopClock(LoopTimes *times) : times_(times) {
+        if (times_) last_ = Clock::now();
+    }
+    // Everything since the last reading goes to the engine.
+    void engine() {
+        if (!times_) return;
+        const Clock::time_point now = Clock::now();
+        times_->engine += seconds(now - last_);
+        last_ = now;
+    }
+    // f() runs the receiver; the time before it goes to the engine.
+    template <class F>
+    void receiver(F &&f) {
+        if (!times_) {
+            f();
+            return;
+        }
+        engine();
+        f();
+        const Clock::time_point now = Clock::now();
+        times_->receiver += seconds(now - last_);
+        last_ = now;
+    }
+    // Time since the last reading goes to neither side.
+    void skip() {
+        if (times_) last_ = Clock::now();
+    }
+
+  private:
+    static double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+    LoopTimes *times_;
+    Clock::time_point last_{};
+};
 
 // Starts the engine and stops it on every way out.
 struct Engine {
@@ -84,8 +122,6 @@ double traceFrequency(const Settings &s, int32_t i) {
 
 SweepResult runSweeps(const Settings &s, Scene &scene, int32_t sweeps, const std::function<void(int32_t)> &progress,
                       LoopTimes *times) {
-    LoopTimes local;
-    LoopTimes &t = times ? *times : local;
     Engine engine(s.maxSamples, highestBand(s));
     plantResponses(s);
     // The signal-lock options are diagnostic parameters: cleared (-1) they
@@ -115,15 +151,14 @@ SweepResult runSweeps(const Settings &s, Scene &scene, int32_t sweeps, const std
     double tune1 = 0.0, tune2 = 0.0;
     bool pair = false;
 
+    LoopClock clock(times);
     for (int32_t sweep = 0; sweep < sweeps; ++sweep) {
         int32_t tunes = 0;
         bool complete = false;
         // A sweep posts a handful of requests per step; the bound only stops
         // a broken engine from keeping the host here for ever.
         for (int64_t guard = 0; !complete && guard < 10000000; ++guard) {
-            auto t0 = Clock::now();
             const int32_t r = clickSeqMo(-1, &adjusted);
-            t.engine += secondsSince(t0);
             if (r != kPosted) continue;  // a pass without a request: run on
 
             int32_t seq = 0, count = 0;
@@ -141,34 +176,27 @@ SweepResult runSweeps(const Settings &s, Scene &scene, int32_t sweeps, const std
                     result.plan.sampleRateHz = value1;
                     result.plan.windowLength = count;
                     blockA.resize(2 * static_cast<size_t>(count));
-                    t0 = Clock::now();
-                    scene.capture(s.centreHz + tune1, value1, count, blockA.data());
-                    if (pair) {
-                        blockB.resize(2 * static_cast<size_t>(count));
-                        scene.capture(s.centreHz + tune2, value1, count, blockB.data());
-                    }
-                    t.receiver += secondsSince(t0);
+                    if (pair) blockB.resize(2 * static_cast<size_t>(count));
+                    clock.receiver([&] {
+                        scene.capture(s.centreHz + tune1, value1, count, blockA.data());
+                        if (pair) scene.capture(s.centreHz + tune2, value1, count, blockB.data());
+                    });
                     AcqInfo info{};
                     info.ifBand = s.ifBand;
                     info.hasSecondBlock = pair ? 1 : 0;
-                    t0 = Clock::now();
                     depositAcquisition(blockA.data(), &info, pair ? blockB.data() : nullptr);
-                    t.engine += secondsSince(t0);
                     break;
                 }
                 case kTraceReady:  // new points land at their own indices
-                    t0 = Clock::now();
                     getNewTraceData(trace.data());
-                    t.engine += secondsSince(t0);
                     break;
                 case kSweepStarted:
                 case kBlockProcessed:
                 default:
                     break;
             }
-            t0 = Clock::now();
             const int32_t ack = clickSeqMo(seq, &adjusted);
-            t.engine += secondsSince(t0);
+            clock.engine();
             if (ack == kRefused) throw std::runtime_error("the engine refused an acknowledgement");
             complete = ack == kSweepComplete;
         }
@@ -177,7 +205,10 @@ SweepResult runSweeps(const Settings &s, Scene &scene, int32_t sweeps, const std
         result.locks = readLocks(s, trace);
         result.plan.tunesPerSweep = tunes;
         result.sweeps = sweep + 1;
-        if (progress) progress(sweep + 1);
+        if (progress) {
+            progress(sweep + 1);
+            clock.skip();  // the program's own time, not the loop's
+        }
     }
     result.plan.adjusted = adjusted != 0;
     result.levelDb = trace;

@@ -78,14 +78,17 @@ struct SweepResult {
     int32_t sweeps = 0;
 };
 
-// Time spent in each side of the loop, in seconds (for the benchmark).
+// Time spent in each side of the loop, in seconds (for the benchmark):
+// receiver is the scene's captures, engine all the rest of the sweeps (the
+// engine's calls and the few steps of the loop between them).
 struct LoopTimes {
     double engine = 0.0;
     double receiver = 0.0;
 };
 
 // Runs `sweeps` sweeps against the scene.  progress (may be empty) is called
-// after each sweep with the number done.  Throws std::runtime_error when the
+// after each sweep with the number done.  times (may be null) adds up the
+// split of the sweeps' time; without it the loop reads no clock.  Throws std::runtime_error when the
 // engine cannot start or refuses an acknowledgement.
 SweepResult runSweeps(const Settings &s, Scene &scene, int32_t sweeps,
                       const std::function<void(int32_t)> &progress = {}, LoopTimes *times = nullptr);
