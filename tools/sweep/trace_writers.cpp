@@ -1,6 +1,7 @@
 #include "tools/sweep/trace_writers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +15,25 @@ const char *kAverageNames[] = {"log", "power", "voltage"};
 
 const char *nameOf(const char *const *names, int32_t n, int32_t i) { return i >= 0 && i < n ? names[i] : "?"; }
 
-// Shortest text that reads back to the same double (JSON and CSV numbers).
+// Significant digits of the shortest decimal that reads back to v (1 .. 17).
+int shortestDigits(double v) {
+    char sci[32];
+    const std::to_chars_result res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    if (res.ec != std::errc()) return 1;
+    int digits = 0;
+    for (const char *c = sci; c < res.ptr && *c != 'e'; ++c) digits += *c >= '0' && *c <= '9';
+    return digits;
+}
+
+// Shortest text that reads back to the same double (JSON and CSV numbers):
+// the %g form of the first precision from 6 up that reads back.  No
+// precision below the shortest decimal's digit count can read back, so the
+// search starts there (most levels need 9 or more digits, and every try
+// formats and parses).
 std::string num(double v) {
     if (!std::isfinite(v)) return "null";
     char buf[32];
-    for (int prec = 6; prec <= 17; ++prec) {
+    for (int prec = std::max(6, shortestDigits(v)); prec <= 17; ++prec) {
         std::snprintf(buf, sizeof buf, "%.*g", prec, v);
         if (std::strtod(buf, nullptr) == v) break;
     }
