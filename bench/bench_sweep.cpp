@@ -13,10 +13,11 @@
 //
 // After the rows a table gives the split per sweep, measured apart from the
 // rows and interleaved: in each round the engine alone (the minimal host of
-// bench/export_host.h, receiver free), the program's loop with and without
-// its LoopTimes and the writers take turns; each keeps its fastest round.
-// Target: loop and writers add at most 10 % to the engine's own time (the
-// receiver is the simulation's cost and stands apart).
+// bench/export_host.h, receiver free), the loop on a receiver that only
+// copies precomputed blocks, the program's loop on the tone scene with and
+// without its LoopTimes, and the writers take turns; each keeps its fastest
+// round.  Target: loop and writers add at most 10 % to the engine's own
+// time (the receiver is the simulation's cost and stands apart).
 //
 // --rounds=N sets the rounds of the table; --tables-only and --no-tables
 // run one of the two parts.
@@ -150,24 +151,55 @@ BENCHMARK_CAPTURE(BM_Writer, heavy_svg, &bench_plans::kHeavy, Writer::kSvg)
 
 int g_rounds = 15;
 
+// A receiver that costs next to nothing: each capture copies one of the
+// benchmark's precomputed blocks (made at the first capture of a length), so
+// runSweeps on it times the host loop around the engine.
+class PooledScene : public sweep::Scene {
+  public:
+    void capture(double, double sampleRateHz, int32_t count, double *iq) override {
+        if (count != count_) {
+            pool_ = bench_host::makeBlocks(count, sampleRateHz);
+            count_ = count;
+        }
+        const std::vector<double> &b = pool_[next_++ % bench_host::kBlockPool];
+        std::copy(b.begin(), b.end(), iq);
+    }
+
+  private:
+    std::vector<std::vector<double>> pool_;
+    int32_t count_ = -1;
+    uint32_t next_ = 0;
+};
+
 // Per sweep, in seconds (writers: per run, all three).
 struct Split {
     double engineAlone = INFINITY;                // minimal host, receiver free
     double startCost = INFINITY;                  // runSweeps of no sweep: start, plan, stop
-    double loopWall = 0.0;                        // runSweeps with LoopTimes, per sweep, start-up taken out
-    double loopEngine = 0.0, loopReceiver = 0.0;  // its LoopTimes (of the fastest round)
-    double untimedWall = 0.0;                     // runSweeps without LoopTimes, as the program runs it
+    double freeLoop = 0.0;                        // runSweeps on the pooled scene
+    double program = 0.0;                         // runSweeps on the tone scene, as the program runs it
+    double loopEngine = 0.0, loopReceiver = 0.0;  // LoopTimes of a timed run on the tone scene
     double writers = INFINITY;                    // CSV + JSON + SVG of the last trace
-    double allocsPerSweep = 0.0;                  // of the program's loop, start-up taken out
+    double allocsPerSweep = 0.0;                  // of the program's loop after its first sweep
 };
+
+// Fastest time of run() over the rounds is kept in best.
+template <class Run>
+void keepFastest(double &best, Run run) {
+    const auto t0 = Clock::now();
+    run();
+    best = std::min(best, secondsSince(t0));
+}
 
 Split measure(const Plan &p) {
     const sweep::Settings s = settingsFor(p);
     sweep::ToneScene scene = defaultScene(s);
+    PooledScene pooled;
     const int32_t n = sweepsPerRun(p);
     Split out;
 
-    // Allocations of the loop itself: a run of n sweeps against a run of one.
+    // Allocations of the loop itself: a run of n sweeps against a run of one,
+    // after a first run has made what the process keeps between runs.
+    sweep::runSweeps(s, scene, 1);
     alloc_counter::Counts before = alloc_counter::now();
     sweep::runSweeps(s, scene, 1);
     const int64_t one = alloc_counter::since(before).total();
@@ -177,65 +209,58 @@ Split measure(const Plan &p) {
 
     NullBuffer buffer;
     std::ostream null(&buffer);
-    double bestLoop = INFINITY, bestUntimed = INFINITY;  // whole runs
+    double freeRun = INFINITY, programRun = INFINITY, timedRun = INFINITY;  // whole runs
     for (int r = 0; r < g_rounds; ++r) {
         {
             bench_host::ExportHost host(p);
             host.sweep();  // the first sweep may allocate
-            const auto t0 = Clock::now();
-            for (int32_t i = 0; i < n; ++i) host.sweep();
-            out.engineAlone = std::min(out.engineAlone, secondsSince(t0) / n);
+            double batch = INFINITY;
+            keepFastest(batch, [&] {
+                for (int32_t i = 0; i < n; ++i) host.sweep();
+            });
+            out.engineAlone = std::min(out.engineAlone, batch / n);
         }
-        auto t0 = Clock::now();
-        sweep::runSweeps(s, scene, 0);
-        out.startCost = std::min(out.startCost, secondsSince(t0));
+        keepFastest(out.startCost, [&] { sweep::runSweeps(s, pooled, 0); });
+        keepFastest(freeRun, [&] { sweep::runSweeps(s, pooled, n); });
+        keepFastest(programRun, [&] { last = sweep::runSweeps(s, scene, n); });
 
         sweep::LoopTimes times;
-        t0 = Clock::now();
-        last = sweep::runSweeps(s, scene, n, {}, &times);
-        const double wall = secondsSince(t0);
-        if (wall < bestLoop) {
-            bestLoop = wall;
+        const double was = timedRun;
+        keepFastest(timedRun, [&] { sweep::runSweeps(s, scene, n, {}, &times); });
+        if (timedRun < was) {
             out.loopEngine = times.engine / n;
             out.loopReceiver = times.receiver / n;
         }
-        t0 = Clock::now();
-        sweep::runSweeps(s, scene, n);
-        bestUntimed = std::min(bestUntimed, secondsSince(t0));
-
-        t0 = Clock::now();
-        for (Writer w : {Writer::kCsv, Writer::kJson, Writer::kSvg}) write(w, null, s, last);
-        out.writers = std::min(out.writers, secondsSince(t0));
+        keepFastest(out.writers, [&] {
+            for (Writer w : {Writer::kCsv, Writer::kJson, Writer::kSvg}) write(w, null, s, last);
+        });
     }
-    out.loopWall = (bestLoop - out.startCost) / n;
-    out.untimedWall = (bestUntimed - out.startCost) / n;
+    out.freeLoop = (freeRun - out.startCost) / n;
+    out.program = (programRun - out.startCost) / n;
     return out;
 }
 
 void printTable() {
     std::printf("\nsimulator per sweep, us (fastest of %d interleaved rounds)\n", g_rounds);
-    std::printf("%-8s %9s %9s | %9s %9s %9s %9s | %9s %9s | %9s %7s %7s %7s\n", "plan", "engine", "start", "loop",
-                "engine", "receiver", "rest", "untimed", "-recv", "writers", "loop%", "untim%", "writ%");
+    std::printf("%-8s %9s %9s %6s | %9s %9s %9s %6s | %9s %6s %6s | %7s\n", "plan", "engine", "loop", "adds", "program",
+                "engine", "receiver", "adds", "writers", "w/1", "w/10%", "start");
     for (const Plan *p : bench_plans::kPlans) {
         const Split t = measure(*p);
-        const double us = 1e6;
-        // What the loop adds to the engine's own time, receiver set apart.
-        const double loopAdds = t.loopWall - t.loopReceiver - t.engineAlone;
-        const double untimedAdds = t.untimedWall - t.loopReceiver - t.engineAlone;
-        std::printf("%-8s %9.2f %9.1f | %9.2f %9.2f %9.2f %9.2f | %9.2f %9.2f | %9.1f %6.1f%% %6.1f%% %6.1f%%\n",
-                    p->name, t.engineAlone * us, t.startCost * us, t.loopWall * us, t.loopEngine * us,
-                    t.loopReceiver * us, (t.loopWall - t.loopEngine - t.loopReceiver) * us, t.untimedWall * us,
-                    (t.untimedWall - t.loopReceiver) * us, t.writers * us, 100.0 * loopAdds / t.engineAlone,
-                    100.0 * untimedAdds / t.engineAlone, 100.0 * t.writers / t.engineAlone);
+        const double us = 1e6, e = t.engineAlone;
+        std::printf("%-8s %9.2f %9.2f %5.1f%% | %9.2f %9.2f %9.2f %5.1f%% | %9.1f %5.0f%% %6.0f | %7.1f\n", p->name,
+                    e * us, t.freeLoop * us, 100.0 * (t.freeLoop - e) / e, t.program * us, t.loopEngine * us,
+                    t.loopReceiver * us, 100.0 * (t.program - t.loopReceiver - e) / e, t.writers * us,
+                    100.0 * t.writers / e, std::ceil(t.writers / (0.1 * e)), t.startCost * us);
         std::printf("%-8s loop allocations per sweep after the first: %.1f\n", "", t.allocsPerSweep);
     }
     std::printf(
-        "engine: the engine alone (minimal host, receiver free); start: runSweeps of no sweep (start-up, plan,\n"
-        "stop; once per run); loop: runSweeps with LoopTimes, split into its engine, receiver and the rest;\n"
-        "untimed: runSweeps without LoopTimes, as the program runs; -recv: untimed less the receiver;\n"
-        "writers: CSV + JSON + SVG of the trace (once per run).  loop%%, untim%%: what the loop adds to the\n"
-        "engine alone, receiver set apart; writ%%: the writers against one sweep of the engine (a run of one\n"
-        "sweep, the program's default).  Target: loop + writers at most 10 %%.\n");
+        "engine: the engine alone (bench/export_host.h, receiver free).  loop: runSweeps on a receiver that\n"
+        "copies precomputed blocks; adds: what it adds to the engine alone (target: at most 10 %%).\n"
+        "program: runSweeps on the default tone scene without LoopTimes, as corvane-sweep runs it; engine and\n"
+        "receiver: the LoopTimes split of a timed run; adds: program less receiver against the engine alone.\n"
+        "writers: CSV + JSON + SVG of the trace, once per run; w/1: against one sweep of the engine (a run\n"
+        "of one sweep, the default); w/10%%: sweeps per run that bring the writers to 10 %%.  start: runSweeps\n"
+        "of no sweep (start-up, plan, stop), once per run.\n");
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 enum : int32_t { kTune = 2, kAcquire = 3, kTraceReady = 6 };
 enum : int32_t { kRefused = 1, kPosted = 2, kSweepComplete = 3 };
 
-// Complex blocks of a tone near the span centre over a little noise.
+}  // namespace
+
 std::vector<std::vector<double>> makeBlocks(int32_t count, double sampleRate) {
     std::mt19937 gen(2024);
     std::normal_distribution<double> noise(0.0, 1e-3);
@@ -31,8 +32,6 @@ std::vector<std::vector<double>> makeBlocks(int32_t count, double sampleRate) {
     }
     return blocks;
 }
-
-}  // namespace
 
 ExportHost::ExportHost(const bench_plans::Plan &p) {
     const alloc_counter::Counts before = alloc_counter::now();

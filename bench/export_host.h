@@ -18,6 +18,10 @@ namespace bench_host {
 // see the same samples, few enough to stay small.
 constexpr int kBlockPool = 8;
 
+// kBlockPool complex blocks of count samples at sampleRate: a tone near the
+// span centre over a little noise, the same for every call.
+std::vector<std::vector<double>> makeBlocks(int32_t count, double sampleRate);
+
 class ExportHost {
   public:
     // Starts the engine and plans p (throws std::runtime_error on failure).
