@@ -415,8 +415,11 @@ double DspVector::toDecibels(double mult, double base, double offset, double flo
     double top = -DBL_MAX;
     if (!v.realValued()) return top;
     const double lb = std::log(base);
+    // Two passes with the same arithmetic: the logarithms first, then the
+    // scaling, whose divisions no longer wait on each call in turn.
+    forEach4(v.count, [&](int32_t i) { v.at(i) = std::log(std::max(v.at(i), floor)); });
     for (int32_t i = 0; i < v.count; ++i) {
-        const double y = mult * std::log(std::max(v.at(i), floor)) / lb + offset;
+        const double y = mult * v.at(i) / lb + offset;
         v.at(i) = y;
         if (y > top) top = y;
     }
