@@ -40,6 +40,9 @@ namespace {
 using bench_plans::Plan;
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
+// 10 / ln 10: dB from the natural logarithm, which the C library computes
+// in about half the time of log10.
+constexpr double kDbPerNeper = 4.3429448190325182765112891891661;
 
 using bench_host::ExportHost;
 using bench_host::kBlockPool;
@@ -104,7 +107,7 @@ class ReferencePipeline {
     void decibelsOf(const fftw_complex *src, int32_t k0, int32_t k1) {
         for (int32_t k = k0; k < k1; ++k) {
             const double p = src[k - k0][0] * src[k - k0][0] + src[k - k0][1] * src[k - k0][1];
-            db_[k] = 10.0 * std::log10(std::max(p, 1e-30)) + offsetDb_;
+            db_[k] = kDbPerNeper * std::log(std::max(p, 1e-30)) + offsetDb_;
         }
     }
 
