@@ -16,7 +16,13 @@ std::atomic<int64_t> g_mallocs{0};
 
 }  // namespace
 
-#if defined(__GLIBC__)
+// AddressSanitizer brings its own allocator: only operator new is counted
+// under it.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define BENCH_COUNTS_MALLOC 1
+#endif
+
+#if defined(BENCH_COUNTS_MALLOC)
 extern "C" {
 void *__libc_malloc(size_t);
 void *__libc_calloc(size_t, size_t);
@@ -98,7 +104,7 @@ Counts since(const Counts &before) {
 }
 
 bool countsMalloc() {
-#if defined(__GLIBC__)
+#if defined(BENCH_COUNTS_MALLOC)
     return true;
 #else
     return false;

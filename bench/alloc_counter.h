@@ -18,8 +18,9 @@ struct Counts {
 
 Counts now();
 Counts since(const Counts &before);
-// False when the C allocation functions could not be replaced (other C
-// libraries than GNU's): then only operator new is counted.
+// False when the C allocation functions are not replaced (other C
+// libraries than GNU's, or under AddressSanitizer): then only operator new
+// is counted.
 bool countsMalloc();
 
 }  // namespace alloc_counter
