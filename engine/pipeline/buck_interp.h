@@ -41,10 +41,21 @@ class BuckInterp {
     void bucketize(ConvChunk &c);
     bool complete() const { return lastBucket_ + 1 >= numPoints_; }
 
-    // Signal-lock options (off by default): not applied yet.
-    void applyLockOption1(ConvChunk &) {}
-    void applyLockOption2(ConvChunk &, ConvChunk &) {}
-    void markLockEdges(ConvChunk &) {}
+    // Signal-lock option 1, after c is converted: each lock's corrected
+    // peak level (and the lobe around it, as a parabola through the lock and
+    // the bins either side) goes into c's buckets; a lock level that belongs
+    // to the trailing bucket is carried into the next step's bucket 0, and a
+    // level carried from the previous step is placed first.  Detectors 2 and
+    // 3 are left alone.
+    void applyLockOption1(const SiglockFactory &sl, ConvChunk &c);
+    // Signal-lock option 2, after the lock search of c: flags a first lock
+    // near the low edge and a last lock near the high edge of c's band whose
+    // skirt reaches past the edge.
+    void markLockEdges(ConvChunk &c);
+    // Signal-lock option 2, after cur is converted (B >= 2 only): the skirt
+    // of prev's flagged last lock raises cur's first buckets, that of cur's
+    // flagged first lock raises prev's last buckets.
+    void applyLockOption2(const SiglockFactory &sl, ConvChunk &prev, ConvChunk &cur);
 
     int32_t stepCount() const { return stepCount_; }
     int32_t lastBucket() const { return lastBucket_; }
@@ -57,9 +68,27 @@ class BuckInterp {
     // The step's own bin range lo .. hi for n bins.
     double lowBin(int32_t n) const { return n / 2 - 0.5 * W_; }
     double highBin(int32_t n) const { return 0.5 * W_ + n / 2; }
+    // Trace bucket position of bin position z for a chunk of step s with n
+    // bins: the inverse of binPosition.
+    double bucketPosition(double z, int32_t s, int32_t n) const;
+    // Trace buckets that hold a signal-lock level placed by option 1.
+    bool lockMarked(int32_t k) const;
 
   private:
     void runDetector(const BucketFrame &f, double *out, int32_t count);
+    // Option 1 pieces.
+    void placeLockCarry(ConvChunk &c);
+    void placeLock(ConvChunk &c, const SiglockRecord &lock, double level);
+    bool raiseToLock(ConvChunk &c, int32_t i, double level);
+    void carryLock(const ConvChunk &c, int32_t i, double level);
+    // Option 2: the skirt of lock (of chunk src, corrected level) walked
+    // through dst's buckets, upwards from dst's first or downwards from its
+    // last bucket.
+    void spreadSkirt(const ConvChunk &src, const SiglockRecord &lock, double level, ConvChunk &dst, bool upwards);
+    // 10 log10 of the window shape at point t (0 .. 256), -inf when the
+    // point or its value is unusable.
+    double shapeDb(double t) const;
+    double binsPerShapeUnit() const;
 
     NamedObject identity_{"BuckInterp"};
     const FFTDirective *d_ = nullptr;

@@ -86,9 +86,11 @@ struct BucketCarry {
     // the bucket after it, which shows the larger of it and its own.
     bool handPending = false;
     double handMax = kCarryClearedLevel;
-    // Signal-lock level for the next frame's bucket 0.
+    // Signal-lock level for a bucket of the next frame (its bucket 0, the
+    // trailing bucket of this one): the level and the bucket's trace index.
     bool lockPending = false;
     double lockValue = 0.0;
+    int32_t lockBucket = -1;
 
     // Back to the state of construction: every flag cleared, the carried
     // peak and maximum values at kCarryClearedLevel, everything else 0.

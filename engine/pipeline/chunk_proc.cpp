@@ -153,8 +153,8 @@ void ChunkProc::stepStage(int k, const AcqChunk &chunk, ProgressVector &trace) {
     }
 
     buckets_.bucketize(cur);
-    if (d.siglockOn() && d.siglockOpt1()) buckets_.applyLockOption1(cur);
-    if (d.siglockOn() && d.siglockOpt2()) buckets_.applyLockOption2(prev, cur);
+    if (d.siglockOn() && d.siglockOpt1()) buckets_.applyLockOption1(siglock_, cur);
+    if (d.siglockOn() && d.siglockOpt2()) buckets_.applyLockOption2(siglock_, prev, cur);
 
     if (prev.bucketVec.size() > 0) trace.appendFrom(prev.bucketVec);
     if (buckets_.complete() && cur.bucketVec.size() > 0) trace.appendFrom(cur.bucketVec);

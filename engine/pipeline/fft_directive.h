@@ -120,6 +120,7 @@ class FFTDirective {
     const WindowSpec &windowSpec() const { return windowSpec_; }
     // Frequency-domain shape of the current window ("DirWinFdSha", 257 points).
     DspVector &dirWinShape() { return dirWinShape_; }
+    const DspVector &dirWinShape() const { return dirWinShape_; }
     double lastShape() const { return lastShape_; }
 
     NamedObject identity;
