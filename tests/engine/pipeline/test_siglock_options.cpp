@@ -16,6 +16,7 @@
 #include "engine/corvane.h"
 #include "engine/pipeline/buck_interp.h"
 #include "engine/sequencer/plan_summary.h"
+#include "support/engine_host.h"
 #include "tests/engine/correction/window_shape.h"
 #include "tests/engine/pipeline/plan_fixture.h"
 
@@ -105,19 +106,6 @@ struct Sweep {
     }
 };
 
-// Tones within +-rate/2 of the tune, as an ideal receiver delivers them.
-void synthesise(std::vector<double> &block, int32_t n, double rate, double tune, const std::vector<Tone> &tones) {
-    block.assign(2 * static_cast<size_t>(n), 0.0);
-    for (const Tone &t : tones) {
-        const double f = t.hz - tune;
-        if (!(std::fabs(f) < 0.5 * rate)) continue;
-        for (int32_t i = 0; i < n; ++i) {
-            block[2 * i] += t.amplitude * std::cos(2 * kPi * f * i / rate);
-            block[2 * i + 1] += t.amplitude * std::sin(2 * kPi * f * i / rate);
-        }
-    }
-}
-
 class SiglockSweep : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_NE(startupSA(4096, 0), nullptr); }
@@ -134,29 +122,14 @@ class SiglockSweep : public ::testing::Test {
         EXPECT_EQ(updateSeqMo(s.span, s.rbw, s.points, s.detector, 1, kRate, 1, 1, 40.8, 0, 0, 0, s.siglock, &adj), 0);
         EXPECT_EQ(adj, 0);
         out.plan = corvane::planSummary();
-        out.trace.assign(2048, -1234.0f);
-        std::vector<double> slr(50, 0.0), block;
-        double tune = 0.0;
-        for (int guard = 0; guard < 100000; ++guard) {
-            if (clickSeqMo(-1, &adj) != 2) continue;
-            int32_t seq = 0, count = 0;
-            double v1 = 0.0, v2 = 0.0;
-            uint8_t flag = 0;
-            const int32_t code = todoSeqMo(&seq, &v1, &v2, &count, &flag);
-            if (code == 2) {
-                tune = v1;
-            } else if (code == 3) {
-                synthesise(block, count, v1, tune, tones);
-                AcqInfo info{};
-                EXPECT_EQ(depositAcquisition(block.data(), &info, nullptr), 1);
-            } else if (code == 6) {
-                out.chunks.push_back(getNewTraceData(out.trace.data()));
-                out.lockValues += getLatestSiglockData(slr.data(), 50);
-            }
-            const int32_t ack = clickSeqMo(seq, &adj);
-            EXPECT_NE(ack, 1);
-            if (ack == 3) break;
-        }
+        std::vector<double> slr(50, 0.0);
+        vt::Host h;
+        for (const Tone &t : tones) h.moreTones.push_back({t.hz, t.amplitude});
+        h.onTraceReady = [&] { out.lockValues += getLatestSiglockData(slr.data(), 50); };
+        EXPECT_TRUE(h.sweep());
+        EXPECT_EQ(h.depositsRefused, 0);
+        out.chunks = h.chunks;
+        out.trace = h.trace;
         out.lockValues += getLatestSiglockData(slr.data(), 50);
         for (int32_t i = 1; i < std::min(out.lockValues, 50); i += 2) out.lockHz.push_back(slr[static_cast<size_t>(i)]);
         out.trace.resize(static_cast<size_t>(s.points));
