@@ -172,6 +172,12 @@ BENCHMARK_CAPTURE(BM_EngineSweep, startup, &bench_plans::kStartup)
 BENCHMARK_CAPTURE(BM_EngineSweep, heavy, &bench_plans::kHeavy)
     ->Name("engine_sweep/heavy")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineSweep, startup_lock_if, &bench_plans::kStartupLockIf)
+    ->Name("engine_sweep/startup+lock+if")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EngineSweep, heavy_lock_if, &bench_plans::kHeavyLockIf)
+    ->Name("engine_sweep/heavy+lock+if")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReferenceBlocks, startup, &bench_plans::kStartup)
     ->Name("reference_block/startup")
     ->Unit(benchmark::kMicrosecond);

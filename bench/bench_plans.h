@@ -20,6 +20,9 @@ struct Plan {
     int32_t acqPerStep;
     double sampleRateHz;
     int32_t maxSamples;
+    // Signal lock on and IF compensation of flat planted responses (DIF and
+    // the band-1 AIF) on every block.
+    bool lockAndIf = false;
 };
 
 // startupSA's own settings: 5 MHz span, 50 kHz RBW, 137 points, 2.5 MHz
@@ -29,7 +32,11 @@ constexpr Plan kStartup{"startup", true, 5.0e6, 50.0e3, 137, 0, 1, 1, 1, 2.5e6, 
 // step; maxSamples leaves room for the window the RBW needs.
 constexpr Plan kHeavy{"heavy", false, 100.0e6, 10.0e3, 1001, 0, 1, 4, 1, 2.5e6, 1 << 16};
 
-constexpr const Plan *kPlans[] = {&kStartup, &kHeavy};
+// The same two with signal lock and IF compensation.
+constexpr Plan kStartupLockIf{"startup+lock+if", false, 5.0e6, 50.0e3, 137, 0, 1, 1, 1, 2.5e6, 4096, true};
+constexpr Plan kHeavyLockIf{"heavy+lock+if", false, 100.0e6, 10.0e3, 1001, 0, 1, 4, 1, 2.5e6, 1 << 16, true};
+
+constexpr const Plan *kPlans[] = {&kStartup, &kHeavy, &kStartupLockIf, &kHeavyLockIf};
 
 }  // namespace bench_plans
 

@@ -37,9 +37,15 @@ ExportHost::ExportHost(const bench_plans::Plan &p) {
     const alloc_counter::Counts before = alloc_counter::now();
     if (!startupSA(p.maxSamples, 0)) throw std::runtime_error("startupSA failed");
     uint8_t adjusted = 0;
+    if (p.lockAndIf) {
+        const std::vector<double> flat(5, 1.5);
+        plantDifFRV(1, flat.data(), 5, 0.25 * p.sampleRateHz);
+        plantAifFRV(2, 1, 1, flat.data(), 5, 0.25 * p.sampleRateHz);
+        ifBand_ = 1;
+    }
     if (!p.startup)
         updateSeqMo(p.spanHz, p.rbwHz, p.points, p.detector, p.averageType, p.sampleRateHz, p.acqPerStep,
-                    p.averageCount, 40.8, 0, 0, 0, 0, &adjusted);
+                    p.averageCount, 40.8, p.lockAndIf, 0, 0, p.lockAndIf, &adjusted);
     startAllocs_ = alloc_counter::since(before).total();
     plan_ = corvane::planSummary();
     if (!plan_.valid) {
@@ -70,6 +76,7 @@ int32_t ExportHost::sweep() {
             case kAcquire: {
                 if (count != plan_.windowLength) throw std::runtime_error("unexpected block length");
                 AcqInfo info{};
+                info.ifBand = ifBand_;
                 info.hasSecondBlock = pair ? 1 : 0;
                 const double *a = blocks_[next_++ % kBlockPool].data();
                 const double *b = pair ? blocks_[next_++ % kBlockPool].data() : nullptr;

@@ -44,6 +44,7 @@ class ExportHost {
     corvane::PlanSummary plan_;
     std::vector<std::vector<double>> blocks_;
     std::vector<float> trace_;
+    int32_t ifBand_ = 0;  // the IF band each deposit reports
     uint32_t next_ = 0;
     int64_t startAllocs_ = 0;
 };
