@@ -264,7 +264,7 @@ DSP_API int32_t dsph_rsmp_state_reset(const dsph_rsmp_coef *c, dsph_rsmp_state *
 
 DSP_API int32_t dsph_rsmp(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c,
                           dsph_rsmp_state *s) {
-    if (!in || !out || !c) return -1;
+    if (!dsp::readable(in) || !out || !c) return -1;
     // Temporaries for a missing state (zero history, nothing dropped) or work
     // vector, released on every exit path.
     dsph_rsmp_state own_state;

@@ -269,6 +269,7 @@ extern "C" {
 
 DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const dsp_vec *table, double step,
                           dsp_vec *hist) {
+    if (!dsp::readable(in) || !out || !dsp::readable(table) || !dsp::history_ok(hist)) return -1;
     if (!(step >= 0.0) || !std::isfinite(step)) return -1;
     if (table->points < 2) return dsp_copy(out, in);
     if (table->complex) return -1;
