@@ -472,7 +472,11 @@ int32_t deflate_all(double *c, int32_t m, double *z) {
     int32_t found = 0;
     while (m > 0) {
         if (m == 1) {  // the last linear factor directly
-            z[2 * found] = -c[0] / c[1];
+            // A coefficient that is not a number, or a root beyond the
+            // double range, is no root.
+            const double r = -c[0] / c[1];
+            if (!std::isfinite(r)) return -1;
+            z[2 * found] = r;
             z[2 * found + 1] = 0.0;
             return 0;
         }
