@@ -366,6 +366,43 @@ TEST(NullRule, InitAndDestroyOfNullDoNothing) {
     EXPECT_EQ(dsp_destroy(nullptr), 0);
 }
 
+// The calls over plain arrays, files and objects follow the same rule: a
+// null array, stream or object they need gives -1; the object calls that
+// document a neutral result for null (init, destroy, a missing state) give
+// it.
+TEST(NullRule, ArraysStreamsAndObjects) {
+    double x[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    int32_t kind = 0;
+    vt::Vec v;
+    fill_default(v);
+    EXPECT_EQ(cf_dspi_fft(nullptr, 8, 0, 0), -1);
+    EXPECT_EQ(cf_dsph_fft(nullptr, x, 8, 0, 1.0, DSP_WINDOW_HANN, 0), -1);
+    EXPECT_EQ(cf_dsph_fft(x, nullptr, 8, 0, 1.0, DSP_WINDOW_HANN, 0), -1);
+    EXPECT_EQ(dsp_window2_scale(nullptr, DSP_WINDOW_HANN, 0, 8, 0.0), -1);
+    EXPECT_EQ(dsp_window_scale(nullptr, DSP_WINDOW_HANN, 0, 8), -1);
+    EXPECT_EQ(dsp_window_enbw(nullptr, DSP_WINDOW_HANN, 8), -1);
+    EXPECT_EQ(dsp_window2_enbw(nullptr, DSP_WINDOW_HANN, 8, 4.0), -1);
+    EXPECT_EQ(dsp_window_to_str(DSP_WINDOW_HANN, nullptr, 16), -1);
+    EXPECT_EQ(dsp_window_from_str(nullptr, &kind), -1);
+    EXPECT_EQ(dsp_window_from_str("Hann", nullptr), -1);
+    EXPECT_EQ(dspf_fread(v, nullptr), -1);
+    EXPECT_EQ(dspf_fwrite2(v, nullptr, 0), -1);
+    EXPECT_EQ(dspf_fclose(nullptr), -1);
+    EXPECT_EQ(dsph_rsmp_coef_alloc(nullptr, 0), -1);
+    EXPECT_EQ(dsph_rsmp_coef_setup(nullptr, 2.0, 0, 0), -1);
+    EXPECT_EQ(dsph_rsmp_coef_init(nullptr), 0);
+    EXPECT_EQ(dsph_rsmp_coef_destroy(nullptr), 0);
+    dsph_rsmp_state st;
+    dsph_rsmp_state_init(&st);
+    EXPECT_EQ(dsph_rsmp_state_alloc(nullptr, &st, 0), -1);
+    EXPECT_EQ(dsph_rsmp_state_reset(nullptr, &st), -1);
+    EXPECT_EQ(dsph_rsmp_state_alloc(coef_15(), nullptr, 0), 0);
+    EXPECT_EQ(dsph_rsmp_state_init(nullptr), 0);
+    EXPECT_EQ(dsph_rsmp_state_destroy(nullptr), 0);
+    EXPECT_EQ(dsph_rsmp_state_destroy(&st), 0);
+    EXPECT_EQ(vt::real_of(v), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
 // The failure that leaves the state, then the calls that follow it: the
 // record is refused until it is given storage again, and dsp_alloc (a call
 // that only sizes) accepts it.
