@@ -75,8 +75,8 @@ DSP_API int32_t ApplyEnhancedResponse(const double *directivity, const double *s
  * Y = X .* match + I, and the corrected matrix is X Y^-1.  A point whose Y
  * is singular gets NaN in all four outputs.  Returns end - start as
  * Correct1Port (zero or negative, clamped at INT32_MIN, with nothing done,
- * when start >= end); 0 with nothing written
- * for a required null array, start < 0 or missing matrix storage. */
+ * when start >= end); 0 with nothing written for a required null array,
+ * start < 0 or missing matrix storage. */
 DSP_API int32_t Correct2Port(const double *tracking_s11, const double *tracking_s12,
                              const double *tracking_s21, const double *tracking_s22,
                              const double *match_s11, const double *match_s12,

@@ -152,10 +152,14 @@ const std::vector<Call> &calls() {
             {"dspi_pztoc", dspi_pztoc},
             {"dspi_ptor", dspi_ptor},
         };
-        for (const auto &m : in_place) {
-            const auto f = m.second;
-            add(m.first, {Read}, [f](Records &r) { return f(r[0]); });
-        }
+        // Every member of a list of calls of one shape, run by invoke.
+        auto add_each = [&add](const auto &list, std::vector<Role> roles, auto invoke) {
+            for (const auto &m : list) {
+                const auto f = m.second;
+                add(m.first, roles, [f, invoke](Records &r) { return invoke(f, r); });
+            }
+        };
+        add_each(in_place, {Read}, [](auto f, Records &r) { return f(r[0]); });
         add("dspi_scale", {Read}, R1(dspi_scale(r[0], 2.0)));
         add("dspi_cscale", {Read}, R1(dspi_cscale(r[0], 1.0, 2.0)));
         add("dspi_offset", {Read}, R1(dspi_offset(r[0], 1.0)));
@@ -257,10 +261,7 @@ const std::vector<Call> &calls() {
             {"dsps_lin_regres2", dsps_lin_regres2},
             {"dsps_proots", dsps_proots},
         };
-        for (const auto &m : stats) {
-            const auto f = m.second;
-            add(m.first, {Read, Write}, [f](Records &r) { return f(r[0], r[1]); });
-        }
+        add_each(stats, {Read, Write}, [](auto f, Records &r) { return f(r[0], r[1]); });
         add("dsps_hist", {Read, Write}, R1(dsps_hist(r[0], r[1], 0.0, 1.0, 4)));
         add("dsps_peak", {Read, Write}, R1(dsps_peak(r[0], r[1], 0x100, 0)));
         add("dsps_peval", {Read, Write}, R1(dsps_peval(r[0], r[1], 0.5)));
