@@ -7,6 +7,17 @@
  * unchanged, so test for < 0).  The few functions that return a count or a
  * flag as data say so in their doc block.
  *
+ * Null pointers and missing samples, for every function: a null record (or
+ * a null array the call needs) gives -1 - or, for the few functions without
+ * a status, their documented neutral result - and touches nothing.  A record
+ * whose data is null while points > 0 (what a failed growth leaves: data
+ * null, capacity 0, points kept) has no samples to read: every call that
+ * reads a record's samples refuses it the same way.  Calls that only size or
+ * fill a record (dsp_alloc, dsp_realloc, dspi_zero, the dspc_ generators,
+ * the readers, and every output record) take it, as they take a fresh record
+ * whose shape the caller has set.  dsp_init and dsp_destroy of null do
+ * nothing and return 0.
+ *
  * Forward FFTs and DFTs carry the factor 1/N and the kernel e^(-j2pi nk/N);
  * inverses are unscaled; bins are in natural order; a transform replaces
  * delta by 1/(N * delta).

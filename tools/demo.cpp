@@ -1,9 +1,11 @@
 // A short tour of the vector library: builds two records, combines them and
-// prints what happened at each step.
-#include "dsp/verira.h"
-
+// prints what happened at each step.  Every call's status is checked, as a
+// program using the library should.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+#include "dsp/verira.h"
 
 namespace {
 
@@ -17,6 +19,13 @@ void show(const char *what, const dsp_vec &v) {
             std::printf(" %g", v.data[i]);
     }
     std::printf("%s\n", v.points > 8 ? " ..." : "");
+}
+
+// Stops the tour with a message when a call fails.
+void check(int32_t status, const char *call) {
+    if (status >= 0) return;
+    std::fprintf(stderr, "verira-demo: %s failed (%d)\n", call, status);
+    std::exit(1);
 }
 
 }  // namespace
@@ -35,25 +44,26 @@ int main() {
 
     b.points = 4;
     b.delta = 4.0;
-    dsp_alloc(&b);
+    check(dsp_alloc(&b), "dsp_alloc");
     for (int i = 0; i < 4; ++i) b.data[i] = 10.0 * (i + 1);
     show("b (owned)", b);
 
-    dspb_add(&a, &b, &c);
+    check(dspb_add(&a, &b, &c), "dspb_add");
     show("a + b (shorter operand padded)", c);
 
-    dspi_rtoc(&c);
+    check(dspi_rtoc(&c), "dspi_rtoc");
     show("widened to complex", c);
 
-    dspb_mul(&c, &b, &c);
+    check(dspb_mul(&c, &b, &c), "dspb_mul");
     show("(a + b) * b, in place", c);
 
-    dspi_zpad(&a, 6);
+    check(dspi_zpad(&a, 6), "dspi_zpad");
     show("a padded to 6 (now owned)", a);
     std::printf("caller's array still holds %g %g %g\n", xs[0], xs[1], xs[2]);
 
-    // A calibrated spectrum: a 1 kHz tone of amplitude 0.5 sampled at 8 kHz,
-    // plus a little noise, through the Hann-windowed real FFT pipeline.
+    // A calibrated spectrum: a 1 kHz tone of amplitude 0.5 V sampled at
+    // 8 kHz, plus a little noise, through the Hann-windowed real FFT
+    // pipeline, which gives each tone's peak amplitude.
     dsp_vec tone, noise, bins, stat;
     dsp_init(&tone);
     dsp_init(&noise);
@@ -61,28 +71,30 @@ int main() {
     dsp_init(&stat);
     tone.points = 1024;
     tone.delta = 1.0 / 8000.0;
-    dspc_cos(&tone, 1000.0, 0.0);
-    dspi_scale(&tone, 0.5);
+    check(dspc_cos(&tone, 1000.0, 0.0), "dspc_cos");
+    check(dspi_scale(&tone, 0.5), "dspi_scale");
     noise.points = 1024;
     noise.delta = tone.delta;  // two-operand results take the mean delta
-    dspc_rand(&noise, 1);
-    dspi_scale(&noise, 1e-3);
-    dspb_add(&tone, &noise, &tone);
-    dsps_rms(&tone, &stat);
-    std::printf("tone: %d samples at %g Hz, rms %.4f\n", tone.points, 1.0 / tone.delta, stat.data[0]);
-    if (dsph_fft(&tone, &bins, 0, 1.0, DSP_WINDOW_HANN, 0) == 0) {
-        int peak = 0;
-        for (int i = 1; i < bins.points; ++i)
-            if (std::hypot(bins.data[2 * i], bins.data[2 * i + 1]) >
-                std::hypot(bins.data[2 * peak], bins.data[2 * peak + 1]))
-                peak = i;
-        const double level = std::hypot(bins.data[2 * peak], bins.data[2 * peak + 1]);
-        std::printf("spectrum: %d bins of %g Hz; peak at %g Hz, amplitude %.4f (%.2f dBV)\n", bins.points,
-                    bins.delta, peak * bins.delta, level, 20.0 * std::log10(level));
-    }
+    check(dspc_rand(&noise, 1), "dspc_rand");
+    check(dspi_scale(&noise, 1e-3), "dspi_scale");
+    check(dspb_add(&tone, &noise, &tone), "dspb_add");
+    check(dsps_rms(&tone, &stat), "dsps_rms");
+    std::printf("tone: %d samples at %g Hz, rms %.4f V\n", tone.points, 1.0 / tone.delta, stat.data[0]);
+    check(dsph_fft(&tone, &bins, 0, 1.0, DSP_WINDOW_HANN, 0), "dsph_fft");
+    int peak = 0;
+    for (int i = 1; i < bins.points; ++i)
+        if (std::hypot(bins.data[2 * i], bins.data[2 * i + 1]) >
+            std::hypot(bins.data[2 * peak], bins.data[2 * peak + 1]))
+            peak = i;
+    // The bin holds the peak amplitude; dBV is the level of the rms value
+    // (peak / sqrt 2) relative to 1 V.
+    const double amplitude = std::hypot(bins.data[2 * peak], bins.data[2 * peak + 1]);
+    const double rms = amplitude / std::sqrt(2.0);
+    std::printf("spectrum: %d bins of %g Hz; peak at %g Hz, amplitude %.4f V peak = %.4f V rms (%.2f dBV)\n",
+                bins.points, bins.delta, peak * bins.delta, amplitude, rms, 20.0 * std::log10(rms));
     double enbw = 0.0;
-    if (dsp_window_enbw(&enbw, DSP_WINDOW_HANN, 1024) == 0)
-        std::printf("Hann window of 1024 points: noise bandwidth %.4f bins\n", enbw);
+    check(dsp_window_enbw(&enbw, DSP_WINDOW_HANN, 1024), "dsp_window_enbw");
+    std::printf("Hann window of 1024 points: noise bandwidth %.4f bins\n", enbw);
 
     dsp_destroy(&a);
     dsp_destroy(&b);
@@ -91,6 +103,6 @@ int main() {
     dsp_destroy(&noise);
     dsp_destroy(&bins);
     dsp_destroy(&stat);
-    dsp_free_internal();
+    check(dsp_free_internal(), "dsp_free_internal");
     return 0;
 }

@@ -17,11 +17,17 @@ enum class Mix { RR, CC, RC, CR };
 // data, and v's own pointer is stale.  Decided before d is shaped.
 bool views_owned(const dsp_vec *v, const dsp_vec *d) { return v != d && d->capacity > 0 && dsp::shares(v, d); }
 
+// The null rule of the family: both operands readable, a destination given.
+bool operands_ok(const dsp_vec *a, const dsp_vec *b, const dsp_vec *d) {
+    return dsp::readable(a) && dsp::readable(b) && d != nullptr;
+}
+
 // Runs one member over the four combinations of real and complex operands.
 // Op provides  double real(double a, double b)  and
 // Cx cx(Cx a, Cx b, Mix m)  (a real operand arrives with imaginary part 0).
 template <class Op>
 int32_t run_binary(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, const Op &op) {
+    if (!operands_ok(a, b, d)) return -1;
     const bool ac = a->complex != 0;
     const bool bc = b->complex != 0;
     const bool a_in_d = views_owned(a, d), b_in_d = views_owned(b, d);
@@ -123,6 +129,7 @@ struct AvgAddOp {
 // copied into a temporary and zero-padded.
 template <class Op>
 int32_t run_padded(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, const Op &op) {
+    if (!operands_ok(a, b, d)) return -1;
     if (a->points == b->points) return run_binary(a, b, d, op);
     const bool a_short = a->points < b->points;
     const dsp_vec *shorter = a_short ? a : b;
@@ -188,6 +195,7 @@ int32_t pmul_into(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
 namespace dsp {
 
 int32_t frame2(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
+    if (!operands_ok(a, b, d)) return -1;
     if (a->points != b->points) return -1;
     const int32_t old_cplx = d->complex;
     d->delta = (a->delta + b->delta) * 0.5;
@@ -215,6 +223,7 @@ DSP_API int32_t dspb_avg_add(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, dou
 }
 
 DSP_API int32_t dspb_ritoc(const dsp_vec *re, const dsp_vec *im, dsp_vec *d) {
+    if (!operands_ok(re, im, d)) return -1;
     if (re->complex || im->complex || re->points != im->points) return -1;
     const int32_t n = dsp::count_of(re);
     const double delta = (re->delta + im->delta) * 0.5;
@@ -233,6 +242,7 @@ DSP_API int32_t dspb_ritoc(const dsp_vec *re, const dsp_vec *im, dsp_vec *d) {
 }
 
 DSP_API int32_t dspb_pmul(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
+    if (!operands_ok(a, b, d)) return -1;
     if (d != a && d != b && !dsp::shares(d, a) && !dsp::shares(d, b)) return pmul_into(a, b, d);
     dsp::ScopedVec tmp;
     const int32_t rc = pmul_into(a, b, tmp.get());
@@ -240,6 +250,7 @@ DSP_API int32_t dspb_pmul(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
 }
 
 DSP_API int32_t dspb_inter(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
+    if (!operands_ok(a, b, d)) return -1;
     if (a->points != b->points) return -1;
     const int32_t n = dsp::count_of(a);
     const bool ac = a->complex != 0;
@@ -273,6 +284,7 @@ DSP_API int32_t dspb_inter(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
 }
 
 DSP_API int32_t dspbs_dot(const dsp_vec *a, const dsp_vec *b, dsp_vec *d) {
+    if (!operands_ok(a, b, d)) return -1;
     if (a->points != b->points) return -1;
     const bool ac = a->complex != 0;
     const bool bc = b->complex != 0;

@@ -80,8 +80,8 @@ int32_t not_provided(dsp_vec *) { return -1; }
 // source as both operands), then maps src into dst.
 template <class Map>
 int32_t into_destination(const dsp_vec *src, dsp_vec *dst, Map map) {
-    const bool cplx = src->complex != 0;
     if (dsp::frame2(src, src, dst) < 0) return -1;
+    const bool cplx = src->complex != 0;  // kept by the frame when dst is src
     map(src->data, dst->data, dsp::count_of(dst), cplx);
     return 0;
 }
@@ -121,10 +121,8 @@ DSP_API int32_t dspi_phase(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_rtop(dsp_vec *v) {
-    if (!v->complex)
-        return dsp::widen_with(v, [](double x) { return Cx{std::fabs(x), x < 0.0 ? kPi : 0.0}; });
-    return dsp::apply_same(v, [](double x) { return x; },
-                           [](Cx z) { return Cx{std::hypot(z.re, z.im), phase_of(z)}; });
+    return dsp::apply_complex(v, [](double x) { return Cx{std::fabs(x), x < 0.0 ? kPi : 0.0}; },
+                              [](Cx z) { return Cx{std::hypot(z.re, z.im), phase_of(z)}; });
 }
 
 DSP_API int32_t dspi_scale(dsp_vec *v, double factor) {
@@ -133,9 +131,8 @@ DSP_API int32_t dspi_scale(dsp_vec *v, double factor) {
 }
 
 DSP_API int32_t dspi_cscale(dsp_vec *v, double re, double im) {
-    if (!v->complex) return dsp::widen_with(v, [re, im](double x) { return Cx{x * re, x * im}; });
-    return dsp::apply_same(v, [](double x) { return x; },
-                           [re, im](Cx z) { return Cx{z.re * re - z.im * im, z.re * im + z.im * re}; });
+    return dsp::apply_complex(v, [re, im](double x) { return Cx{x * re, x * im}; },
+                              [re, im](Cx z) { return Cx{z.re * re - z.im * im, z.re * im + z.im * re}; });
 }
 
 DSP_API int32_t dspi_offset(dsp_vec *v, double c) {
@@ -143,6 +140,7 @@ DSP_API int32_t dspi_offset(dsp_vec *v, double c) {
 }
 
 DSP_API int32_t dspi_limit(dsp_vec *v, int32_t /*unused*/, double lo, double hi, int32_t *flag) {
+    if (!dsp::readable(v)) return -1;
     if (hi < lo) {
         const double t = lo;
         lo = hi;

@@ -50,6 +50,7 @@ void unwrap_against_mean(double *x, int32_t n, int32_t m) {
 extern "C" {
 
 DSP_API int32_t dspi_integ(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = dsp::count_of(v);
     const int w = dsp::width(v);
     const double delta = v->delta;
@@ -65,6 +66,7 @@ DSP_API int32_t dspi_integ(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_differ(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = dsp::count_of(v);
     const int w = dsp::width(v);
     // 1/delta, 1e+100 for 0 and +-1e+100 where the quotient overflows (a
@@ -83,6 +85,7 @@ DSP_API int32_t dspi_differ(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_pdiffer(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = dsp::count_of(v);
     if (n == 0) return 0;
     const int w = dsp::width(v);
@@ -98,6 +101,7 @@ DSP_API int32_t dspi_unwrap(dsp_vec *v) { return dspi_unwrap_wnd(v, 1); }
 // m = 0 keeps the reference at 0 (every sample folded on its own); m = 1 is
 // the plain unwrap against the previous output.
 DSP_API int32_t dspi_unwrap_wnd(dsp_vec *v, int32_t m) {
+    if (!dsp::readable(v)) return -1;
     if (m < 0 || v->complex) return -1;
     const int32_t n = dsp::count_of(v);
     double *x = v->data;
@@ -110,6 +114,7 @@ DSP_API int32_t dspi_unwrap_wnd(dsp_vec *v, int32_t m) {
 }
 
 DSP_API int32_t dspi_edge(dsp_vec *v, int32_t options, double level) {
+    if (!dsp::readable(v)) return -1;
     if (v->complex) return -1;
     const int32_t n = dsp::count_of(v);
     if (n == 0) return 0;
@@ -133,6 +138,7 @@ DSP_API int32_t dspi_edge(dsp_vec *v, int32_t options, double level) {
 }
 
 DSP_API int32_t dspi_addcos(dsp_vec *v, int32_t options, double f, double a, double phase) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = dsp::count_of(v);
     double *x = v->data;
     const double omega = dsp::tone_step(f, v->delta);

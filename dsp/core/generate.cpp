@@ -59,7 +59,7 @@ DSP_API int32_t dspc_cos(dsp_vec *v, double f, double phase) {
 }
 
 DSP_API int32_t dspc_cexp(dsp_vec *v, double f, double phase) {
-    if (!v->complex) return dspc_cos(v, f, phase);
+    if (v && !v->complex) return dspc_cos(v, f, phase);
     if (dsp_alloc(v) < 0) return -1;
     double *x = v->data;
     dsp::tone_walk(dsp::count_of(v), dsp::tone_step(f, v->delta), phase, [x](int32_t i, double c, double s) {

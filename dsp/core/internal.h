@@ -32,9 +32,17 @@ int32_t ifloor(double x);
 // equal), else 0.
 int32_t nearly_equal(double a, double b);
 
-// The two-operand frame: checks equal points, gives dst the mean delta, the
-// combined complex flag and room for the result (keeping operand values when
-// dst shares storage with an operand).  0 or -1.
+// The null rule: a call refuses (-1, nothing touched) a null record and a
+// record whose samples it reads while they are not there - data null with
+// points > 0, the state a failed growth leaves.  Calls that only size or fill
+// a record take the latter: it is also a fresh record with its shape set.
+// One test per record at the entry of a call, never in a loop.
+inline bool readable(const dsp_vec *v) { return v != nullptr && (v->data != nullptr || v->points <= 0); }
+
+// The two-operand frame: checks the operands (readable, dst given) and equal
+// points, gives dst the mean delta, the combined complex flag and room for
+// the result (keeping operand values when dst shares storage with an
+// operand).  0 or -1.
 int32_t frame2(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst);
 
 // True when the two records point at the same storage.

@@ -69,6 +69,7 @@ DSP_API int32_t dsp_free_internal(void) {
 DSP_API int32_t dsp_version(void) { return kVersion; }
 
 DSP_API int32_t dsp_init(dsp_vec *v) {
+    if (!v) return 0;
     v->delta = 1.0;
     v->data = nullptr;
     v->capacity = 0;
@@ -79,6 +80,7 @@ DSP_API int32_t dsp_init(dsp_vec *v) {
 }
 
 DSP_API int32_t dsp_destroy(dsp_vec *v) {
+    if (!v) return 0;
     if (v->capacity > 0) {
         if (g_free_hook)
             g_free_hook(v);
@@ -89,6 +91,7 @@ DSP_API int32_t dsp_destroy(dsp_vec *v) {
 }
 
 DSP_API int32_t dsp_alloc(dsp_vec *v) {
+    if (!v) return -1;
     const int64_t need = dsp::need_of(v);
     if (need < 0) return -1;
     // No need fits any storage, also a borrowed or empty record's capacity
@@ -109,6 +112,7 @@ DSP_API int32_t dsp_alloc(dsp_vec *v) {
 }
 
 DSP_API int32_t dsp_realloc(dsp_vec *v, int32_t old_points, int32_t old_complex) {
+    if (!v) return -1;
     const int64_t need = dsp::need_of(v);
     if (need < 0) {
         // The storage still holds the old shape: put it back, so an in-place
@@ -147,6 +151,7 @@ DSP_API int32_t dsp_realloc(dsp_vec *v, int32_t old_points, int32_t old_complex)
 }
 
 DSP_API int32_t dspu_subvec(const dsp_vec *src, dsp_vec *dst, int32_t start, int32_t count) {
+    if (!dsp::readable(src) || !dst) return -1;
     const int32_t n = dsp::count_of(src);
     if (start < 0) start = 0;
     if (count < 0) count = 0;
@@ -176,7 +181,7 @@ DSP_API int32_t dspu_subvec(const dsp_vec *src, dsp_vec *dst, int32_t start, int
 }
 
 DSP_API int32_t dsp_copy(dsp_vec *dst, const dsp_vec *src) {
-    return dspu_subvec(src, dst, 0, src->points);
+    return dspu_subvec(src, dst, 0, INT32_MAX);  // clamped to the source
 }
 
 DSP_API int32_t dsp_copy_at_most(dsp_vec *dst, const dsp_vec *src, int32_t count) {
@@ -184,6 +189,7 @@ DSP_API int32_t dsp_copy_at_most(dsp_vec *dst, const dsp_vec *src, int32_t count
 }
 
 DSP_API int32_t dsp_append(dsp_vec *dst, const dsp_vec *src) {
+    if (!dsp::readable(dst) || !dsp::readable(src)) return -1;
     // A result that cannot be held fails before dst is widened or resized.
     const int64_t total = int64_t(dsp::count_of(dst)) + (dsp::count_of(src));
     if (dsp::need_of(total, (dst->complex || src->complex) ? 1 : 0) < 0) return -1;
@@ -226,6 +232,7 @@ DSP_API int32_t dsp_append(dsp_vec *dst, const dsp_vec *src) {
 }
 
 DSP_API int32_t dsp_cmp(const dsp_vec *a, const dsp_vec *b, double t, int32_t *result) {
+    if (!dsp::readable(a) || !dsp::readable(b)) return -1;
     if (a->points != b->points) return -1;
     auto verdict = [t](double d) { return d > t ? 1 : (d < -t ? -1 : 0); };
     int r = verdict(a->delta - b->delta);

@@ -32,9 +32,13 @@ void map_to_real(const double *x, double *y, int32_t n, bool cplx, FR fr, FC fc)
     for (int32_t i = 0; i < n; ++i) y[i] = fc(Cx{x[2 * i], x[2 * i + 1]});
 }
 
+// The in-place helpers below refuse a record that is null or has no
+// samples to read (-1, nothing touched).
+
 // In place, keeping the record's kind.
 template <class FR, class FC>
 int32_t apply_same(dsp_vec *v, FR fr, FC fc) {
+    if (!readable(v)) return -1;
     map_same(v->data, v->data, count_of(v), v->complex != 0, fr, fc);
     return 0;
 }
@@ -42,6 +46,7 @@ int32_t apply_same(dsp_vec *v, FR fr, FC fc) {
 // In place; a complex record becomes real.
 template <class FR, class FC>
 int32_t apply_to_real(dsp_vec *v, FR fr, FC fc) {
+    if (!readable(v)) return -1;
     map_to_real(v->data, v->data, count_of(v), v->complex != 0, fr, fc);
     if (v->complex && v->points > 0) v->complex = 0;
     return 0;
@@ -50,7 +55,7 @@ int32_t apply_to_real(dsp_vec *v, FR fr, FC fc) {
 // In place on a real record; -1 (record unchanged) on a complex one.
 template <class F>
 int32_t apply_real_only(dsp_vec *v, F f) {
-    if (v->complex) return -1;
+    if (!readable(v) || v->complex) return -1;
     const int32_t n = count_of(v);
     double *x = v->data;
     for (int32_t i = 0; i < n; ++i) x[i] = f(x[i]);
@@ -61,6 +66,7 @@ int32_t apply_real_only(dsp_vec *v, F f) {
 // sample backwards after growing.  -1 when growing fails.
 template <class F>
 int32_t widen_with(dsp_vec *v, F f) {
+    if (!readable(v)) return -1;
     const int32_t n = count_of(v);
     if (n == 0) return 0;
     v->complex = 1;
@@ -72,6 +78,15 @@ int32_t widen_with(dsp_vec *v, F f) {
         x[2 * i + 1] = r.im;
     }
     return 0;
+}
+
+// In place with a complex result: a real record is widened with sample
+// i = fw(x[i]), a complex one is mapped through fc.
+template <class FW, class FC>
+int32_t apply_complex(dsp_vec *v, FW fw, FC fc) {
+    if (!readable(v)) return -1;
+    if (!v->complex) return widen_with(v, fw);
+    return apply_same(v, [](double x) { return x; }, fc);
 }
 
 }  // namespace dsp

@@ -84,8 +84,12 @@ bool total_less(double a, double b) {
     return a < b;
 }
 
-int32_t rotate_left(dsp_vec *v, int32_t k) {
+// Rotates the samples left by k_of(n) places, n the record's count.
+template <class K>
+int32_t rotate_left(dsp_vec *v, K k_of) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = count_of(v);
+    const int32_t k = k_of(n);
     if (n == 0 || k % n == 0) return 0;
     const int w = dsp::width(v);
     double *x = v->data;
@@ -98,6 +102,7 @@ int32_t rotate_left(dsp_vec *v, int32_t k) {
 extern "C" {
 
 DSP_API int32_t dspi_rtoc(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     if (v->complex) return 0;
     const int32_t n = dsp::count_of(v);
     const int32_t old_points = v->points;
@@ -112,6 +117,7 @@ DSP_API int32_t dspi_rtoc(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_zpad(dsp_vec *v, int32_t m) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = dsp::count_of(v);
     if (m <= n) return 0;
     if (dsp::need_of(m, v->complex) < 0) return -1;
@@ -124,6 +130,7 @@ DSP_API int32_t dspi_zpad(dsp_vec *v, int32_t m) {
 }
 
 DSP_API int32_t dspi_zero(dsp_vec *v) {
+    if (!v) return -1;
     const int64_t need = dsp::need_of(v);
     if (need <= 0) return 0;
     // Owned or empty storage grows as zero padding of an empty record would
@@ -136,6 +143,7 @@ DSP_API int32_t dspi_zero(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_zpad2(dsp_vec *v, int32_t m, int32_t options) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = count_of(v);
     if (m <= n) return 0;
     Layout lay;
@@ -163,6 +171,7 @@ DSP_API int32_t dspi_zpad2(dsp_vec *v, int32_t m, int32_t options) {
 }
 
 DSP_API int32_t dspi_unzpad(dsp_vec *v, int32_t m, int32_t options) {
+    if (!dsp::readable(v)) return -1;
     // Checked in the order of dspi_zpad2: a length that needs no change
     // succeeds before the options are looked at.
     if (m < 0) return -1;
@@ -184,6 +193,7 @@ DSP_API int32_t dspi_unzpad(dsp_vec *v, int32_t m, int32_t options) {
 }
 
 DSP_API int32_t dspi_zinter(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = count_of(v);
     if (n == 0) return 0;
     if (dsp::need_of(2 * int64_t(n), v->complex) < 0) return -1;
@@ -200,6 +210,7 @@ DSP_API int32_t dspi_zinter(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_rev(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = count_of(v);
     double *x = v->data;
     if (v->complex) {
@@ -212,6 +223,7 @@ DSP_API int32_t dspi_rev(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_shift(dsp_vec *v, int32_t k) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = count_of(v);
     if (k <= 0 || n == 0) return 0;
     if (k > n) k = n;
@@ -221,6 +233,7 @@ DSP_API int32_t dspi_shift(dsp_vec *v, int32_t k) {
 }
 
 DSP_API int32_t dspi_shuffle(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = count_of(v);
     const int w = dsp::width(v);
     double *x = v->data;
@@ -233,6 +246,7 @@ DSP_API int32_t dspi_shuffle(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_sort(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = count_of(v);
     double *x = v->data;
     if (!v->complex) {
@@ -253,17 +267,16 @@ DSP_API int32_t dspi_sort(dsp_vec *v) {
     return 0;
 }
 
-DSP_API int32_t dspi_swap_halves(dsp_vec *v) { return rotate_left(v, count_of(v) - count_of(v) / 2); }
+DSP_API int32_t dspi_swap_halves(dsp_vec *v) {
+    return rotate_left(v, [](int32_t n) { return n - n / 2; });
+}
 
-DSP_API int32_t dspi_swap_halves2(dsp_vec *v) { return rotate_left(v, count_of(v) / 2); }
+DSP_API int32_t dspi_swap_halves2(dsp_vec *v) {
+    return rotate_left(v, [](int32_t n) { return n / 2; });
+}
 
 DSP_API int32_t dspi_timesi(dsp_vec *v) {
-    if (!v->complex) return dsp::widen_with(v, [](double x) { return Cx{0.0, x}; });
-    return dsp::apply_same(
-        v, [](double x) { return x; },
-        [](Cx z) {
-            return Cx{-z.im, z.re};
-        });
+    return dsp::apply_complex(v, [](double x) { return Cx{0.0, x}; }, [](Cx z) { return Cx{-z.im, z.re}; });
 }
 
 }  // extern "C"

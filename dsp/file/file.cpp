@@ -532,7 +532,7 @@ DSP_API int32_t dspf_fread(dsp_vec *v, FILE *f) {
 }
 
 DSP_API int32_t dspf_fwrite2(const dsp_vec *v, FILE *f, int32_t options) {
-    if (!v || !f) return -1;
+    if (!dsp::readable(v) || !f) return -1;
     const bool header = (options & DSP_FILE_NO_HEADER) == 0;
     const bool samples = (options & DSP_FILE_NO_SAMPLES) == 0;
     switch (options & DSP_FILE_FORM_MASK) {

@@ -23,6 +23,7 @@ extern "C" {
 // Output count and next phase are computed in 64 bits, so a factor near
 // 2^31 cannot overflow n - o + M - 1.
 DSP_API int32_t dspd_deci(const dsp_vec *in, dsp_vec *out, int32_t m, dsp_vec *hist) {
+    if (!dsp::readable(in) || !out || !dsp::history_ok(hist)) return -1;
     const int64_t factor = m < 1 ? 1 : m;
     if (dsp::history_fit(hist, in->delta, in->complex, 1) < 0) return -1;
     const int64_t o = stored_phase(hist);

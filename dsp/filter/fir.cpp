@@ -293,6 +293,7 @@ FirPath fir_path(int32_t taps, int32_t n, int32_t input_complex, int32_t filter_
 extern "C" {
 
 DSP_API int32_t dspd_fir(const dsp_vec *in, dsp_vec *out, const dsp_vec *filter, dsp_vec *hist) {
+    if (!dsp::readable(in) || !out || !dsp::readable(filter) || !dsp::history_ok(hist)) return -1;
     if (filter->points < 1) return dsp_copy(out, in);
     const int32_t n = dsp::count_of(in);
     Taps t{filter->data, filter->points, filter->complex != 0, false, 0, false, false};
@@ -306,6 +307,7 @@ DSP_API int32_t dspd_fir(const dsp_vec *in, dsp_vec *out, const dsp_vec *filter,
 
 DSP_API int32_t dspd_sfir(const dsp_vec *in, dsp_vec *out, const dsp_vec *half, int32_t odd, int32_t antisymmetric,
                           dsp_vec *hist) {
+    if (!dsp::readable(in) || !out || !dsp::readable(half) || !dsp::history_ok(hist)) return -1;
     const int32_t p = half->points;
     if (p < 1) return dsp_copy(out, in);
     if (p > (odd ? 1073741824 : 1073741823)) return -1;  // the full filter would not fit a record

@@ -231,7 +231,7 @@ struct RealDest {
 extern "C" {
 
 DSP_API int32_t dspc_fir(dsp_vec *dst, int32_t kind, double p1, double p2) {
-    if (kind < 0 || kind > 10) return -1;
+    if (!dst || kind < 0 || kind > 10) return -1;
     const int32_t taps = dst->points;
     // The complements add 1 at a centre tap: they need an odd count >= 1.
     if ((kind == 1 || kind == 2) && (taps < 1 || taps % 2 == 0)) return -1;
@@ -244,7 +244,7 @@ DSP_API int32_t dspc_fir(dsp_vec *dst, int32_t kind, double p1, double p2) {
 
 DSP_API int32_t dspc_fir2(dsp_vec *dst, int32_t kind) {
     const double *values = kind == 100 ? kHalf100 : kind == 101 ? kHalf101 : kind == 102 ? kHalf102 : nullptr;
-    if (!values) return -1;
+    if (!dst || !values) return -1;
     const int32_t count = kind == 100 ? 12 : kind == 101 ? 20 : 5;
     RealDest d{dst, 0};
     if (d.begin(count) < 0) return -1;

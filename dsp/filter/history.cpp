@@ -38,6 +38,7 @@ namespace dsp {
 
 int32_t history_fit(dsp_vec *hist, double delta, int32_t complex_flag, int32_t len) {
     if (!hist) return 0;
+    if (!readable(hist)) return -1;
     hist->delta = delta;
     if (complex_flag && !hist->complex) {
         if (dspi_rtoc(hist) < 0) return -1;

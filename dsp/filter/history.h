@@ -26,12 +26,17 @@
 
 namespace dsp {
 
+// A history argument the null rule accepts: none, or one whose samples are
+// there to read.
+inline bool history_ok(const dsp_vec *hist) { return hist == nullptr || readable(hist); }
+
 // Sizes a stream's history record: delta becomes `delta` (the input's), the
 // complex flag becomes `complex_flag` (real to complex gives x + 0i, complex
 // to real keeps the real parts), and the record is zero-padded to `len`
 // points when shorter.  It is never shortened: an operation reads and writes
 // the first `len` values and leaves the rest as they are.  A null record is
-// left alone.  0 or -1 (allocation failure; the record may be partly sized).
+// left alone.  0 or -1 (a record without its samples, untouched, or an
+// allocation failure, the record then maybe partly sized).
 int32_t history_fit(dsp_vec *hist, double delta, int32_t complex_flag, int32_t len);
 
 // The output of one streaming call.

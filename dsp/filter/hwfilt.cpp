@@ -35,7 +35,7 @@ void cascade(const double *x, double *y, int64_t n, int w, double *s) {
 extern "C" {
 
 DSP_API int32_t dspd_hwfilt(const dsp_vec *in, dsp_vec *out, const void *reserved, dsp_vec *hist) {
-    if (reserved) return -1;
+    if (reserved || !dsp::readable(in) || !out || !dsp::history_ok(hist)) return -1;
     if (!hist) hist = dsp::cascade_history();
     if (dsp::history_fit(hist, in->delta, in->complex, kState) < 0) return -1;
     const int64_t n = dsp::count_of(in);

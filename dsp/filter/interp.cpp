@@ -135,7 +135,10 @@ extern "C" {
 
 DSP_API int32_t dsp_interp(const dsp_vec *x, const dsp_vec *y, const dsp_vec *y2, const dsp_vec *xo, dsp_vec *yo,
                            int32_t mode) {
-    if ((mode & 7) != kSpline || y2) return interpolate(x, y, y2, xo, yo, mode);
+    const bool spline = (mode & 7) == kSpline;
+    if (!dsp::readable(x) || !dsp::readable(y) || !dsp::readable(xo) || !yo || (spline && y2 && !dsp::readable(y2)))
+        return -1;
+    if (!spline || y2) return interpolate(x, y, y2, xo, yo, mode);
     // No second derivatives given: a not-a-knot spline into a temporary.
     dsp::ScopedVec own;
     const int32_t status = dspb_cspline_2d(x, y, own.get(), 0.0, 0.0, 0, 0);

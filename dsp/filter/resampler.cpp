@@ -264,11 +264,14 @@ DSP_API int32_t dsph_rsmp_state_reset(const dsph_rsmp_coef *c, dsph_rsmp_state *
 
 DSP_API int32_t dsph_rsmp(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c,
                           dsph_rsmp_state *s) {
-    if (!in || !out || !c) return -1;
+    if (!dsp::readable(in) || !out || !c) return -1;
     // Temporaries for a missing state (zero history, nothing dropped) or work
-    // vector, released on every exit path.
+    // vector, released on every exit path.  The work vector is reshaped while
+    // the input is read and before the output is written: one that is either
+    // of them, or shares their storage, gives way to a temporary too.
+    const bool work_clashes = work == in || work == out || (work && (dsp::shares(work, in) || dsp::shares(work, out)));
     dsph_rsmp_state own_state;
-    dsp::ScopedVec own_work(work);
+    dsp::ScopedVec own_work(work_clashes ? nullptr : work);
     const bool has_state = s != nullptr;
     if (!has_state) {
         dsph_rsmp_state_init(&own_state);

@@ -6,6 +6,7 @@
 #include "dsp/filter/history.h"
 #include "dsp/filter/rsmp_table.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -244,6 +245,20 @@ int32_t run(const Run &r, double &t, double &j, int32_t want, double *y, bool co
     return run_base(r, t, j, want, y, complex);
 }
 
+// The most outputs a block of n inputs can give from position t at this step:
+// output i (position t + i step) has its window inside the block while
+// t + i step <= n, so floor((n - t) / step) + 1 of them.  The running
+// position gathers rounding of a few units per output, at most
+// 8 eps (1 + 2 / step) outputs per output made, which the margin covers.  A
+// step of 0 repeats one position: the request alone bounds it.
+int32_t outputs_at_most(double t, double step, int32_t n, int32_t want) {
+    if (!(step > 0.0)) return want;
+    double k = std::floor((static_cast<double>(n) - t) / step) + 1.0;
+    if (!(k > 0.0)) k = 0.0;
+    const double most = k + 2.0 + k * (8.0 * DBL_EPSILON) * (1.0 + 2.0 / step);
+    return most < static_cast<double>(want) ? static_cast<int32_t>(most) : want;
+}
+
 // Scratch for the history-plus-block head and the S weights: on the stack
 // when small.
 struct Head {
@@ -269,6 +284,7 @@ extern "C" {
 
 DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const dsp_vec *table, double step,
                           dsp_vec *hist) {
+    if (!dsp::readable(in) || !out || !dsp::readable(table) || !dsp::history_ok(hist)) return -1;
     if (!(step >= 0.0) || !std::isfinite(step)) return -1;
     if (table->points < 2) return dsp_copy(out, in);
     if (table->complex) return -1;
@@ -286,15 +302,17 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
     const int32_t nin = dsp::count_of(in);
     const int32_t want = dsp::count_of(out);
     if (dsp::history_fit(hist, in->delta, cplx, s + 2) < 0) return -1;
-    dsp::StreamOut so;
-    if (dsp::stream_out_begin(&so, out, {in, table, hist}, want, cplx, in->delta * step) < 0)
-        return dsp::stream_out_end(&so, -1);
-
     double t = hist ? hist->data[static_cast<std::size_t>(s) * w] : 0.0;
     // Exactly -1 is accepted: bringing a tiny positive position into (-1, 0]
     // can round to it, the stream then stores it, and it still reads inside
     // the table (phase P, the last value).  Below -1 the phase would not.
-    if (!std::isfinite(t) || t < -1.0) return dsp::stream_out_end(&so, -1);
+    if (!std::isfinite(t) || t < -1.0) return -1;
+
+    // The output grows to what the block can give, not to the request.
+    const int32_t room = outputs_at_most(t, step, nin, want);
+    dsp::StreamOut so;
+    if (dsp::stream_out_begin(&so, out, {in, table, hist}, room, cplx, in->delta * step) < 0)
+        return dsp::stream_out_end(&so, -1);
 
     // head = x[-S] .. x[min(N, S) - 1]: windows that start before the block.
     Head head;
@@ -312,12 +330,12 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
     // Long runs read the phase-major layout (its lookup compares the whole
     // table); short ones read the table directly.  The outputs are the same.
     const int32_t p = (n - 2) / s;
-    const bool long_run = want >= 64 && static_cast<int64_t>(p + 1) * 2 * s <= (int64_t(1) << 22);
+    const bool long_run = room >= 64 && static_cast<int64_t>(p + 1) * 2 * s <= (int64_t(1) << 22);
     const double *phases = long_run ? phase_major(table->data, n, s, p) : nullptr;
     const Run r{table->data + 1, phases, p, s, mode, step, head.data, in->data,
                 static_cast<double>(nin) - static_cast<double>(s), head.data + head_doubles};
     double j = -static_cast<double>(s);
-    const int32_t made = run(r, t, j, want, so.dst->data, cplx != 0);
+    const int32_t made = run(r, t, j, room, so.dst->data, cplx != 0);
     so.dst->points = made;
 
     if (hist) {

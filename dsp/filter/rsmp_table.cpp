@@ -31,6 +31,7 @@ using KernelFn = double (*)(const double *, int32_t, double);
 // its complex values), builds it as real, then restores the complex flag it
 // came with.
 int32_t build(dsp_vec *table, const dsp_vec *coef, KernelFn kernel) {
+    if (!table || !dsp::readable(coef)) return -1;
     const int32_t was_complex = table->complex ? 1 : 0;
     const int32_t n = dsp::count_of(table);
     const int32_t m = dsp::count_of(coef);

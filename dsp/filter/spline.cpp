@@ -52,6 +52,7 @@ extern "C" {
 
 DSP_API int32_t dspb_cspline_2d(const dsp_vec *xv, const dsp_vec *yv, dsp_vec *y2, double start_value,
                                 double end_value, int32_t start_type, int32_t end_type) {
+    if (!dsp::readable(xv) || !dsp::readable(yv) || !y2) return -1;
     if (xv->complex || yv->complex || xv->points != yv->points) return -1;
     const int32_t n = xv->points;
     if (n < 4) return -1;

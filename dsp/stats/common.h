@@ -40,6 +40,9 @@ inline double shift_of(const double *x, int32_t n, int stride) {
            0.3333333333333333;
 }
 
+// The null rule of a statistic: the input readable, an output given.
+inline bool io_ok(const dsp_vec *in, const dsp_vec *out) { return readable(in) && out != nullptr; }
+
 // Gives out the shape (points, complex) and stores the doubles of values.
 int32_t put(dsp_vec *out, int32_t points, int32_t cplx, const double *values);
 

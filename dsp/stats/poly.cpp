@@ -472,7 +472,11 @@ int32_t deflate_all(double *c, int32_t m, double *z) {
     int32_t found = 0;
     while (m > 0) {
         if (m == 1) {  // the last linear factor directly
-            z[2 * found] = -c[0] / c[1];
+            // A coefficient that is not a number, or a root beyond the
+            // double range, is no root.
+            const double r = -c[0] / c[1];
+            if (!std::isfinite(r)) return -1;
+            z[2 * found] = r;
             z[2 * found + 1] = 0.0;
             return 0;
         }
@@ -518,6 +522,7 @@ int32_t deflate_all(double *c, int32_t m, double *z) {
 extern "C" {
 
 DSP_API int32_t dsps_peval(const dsp_vec *poly, dsp_vec *out, double x) {
+    if (!dsp::stats::io_ok(poly, out)) return -1;
     if (poly->complex) return -1;
     const int32_t n = dsp::count_of(poly);
     double p = 0.0;
@@ -526,6 +531,7 @@ DSP_API int32_t dsps_peval(const dsp_vec *poly, dsp_vec *out, double x) {
 }
 
 DSP_API int32_t dsps_psolve(const dsp_vec *poly, dsp_vec *out, double guess) {
+    if (!dsp::stats::io_ok(poly, out)) return -1;
     if (poly->complex) return -1;
     Poly q;
     if (prepare(poly->data, dsp::count_of(poly), q) < 0) return -1;
@@ -536,6 +542,7 @@ DSP_API int32_t dsps_psolve(const dsp_vec *poly, dsp_vec *out, double guess) {
 }
 
 DSP_API int32_t dsps_pcsolve(const dsp_vec *poly, dsp_vec *out, double re, double im) {
+    if (!dsp::stats::io_ok(poly, out)) return -1;
     if (poly->complex) return -1;
     Poly q;
     if (prepare(poly->data, dsp::count_of(poly), q) < 0) return -1;
@@ -548,6 +555,7 @@ DSP_API int32_t dsps_pcsolve(const dsp_vec *poly, dsp_vec *out, double re, doubl
 }
 
 DSP_API int32_t dsps_proots(const dsp_vec *poly, dsp_vec *out) {
+    if (!dsp::stats::io_ok(poly, out)) return -1;
     const int32_t n = dsp::count_of(poly);
     if (poly->complex || n > 6) return -1;
     Roots roots;
@@ -556,7 +564,7 @@ DSP_API int32_t dsps_proots(const dsp_vec *poly, dsp_vec *out) {
 }
 
 DSP_API int32_t dspi_proots(dsp_vec *poly) {
-    if (poly->complex) return -1;
+    if (!dsp::readable(poly) || poly->complex) return -1;
     const int32_t n = trimmed(poly->data, dsp::count_of(poly));
     if (n < 1) return -1;
     const int32_t m = n - 1;
@@ -595,6 +603,7 @@ DSP_API int32_t dspi_proots(dsp_vec *poly) {
 }
 
 DSP_API int32_t dspi_pztoc(dsp_vec *roots) {
+    if (!dsp::readable(roots)) return -1;
     const int32_t m = dsp::count_of(roots);
     const int w = dsp::width(roots);
     dsp::ScopedVec c;
@@ -622,6 +631,7 @@ DSP_API int32_t dspi_pztoc(dsp_vec *roots) {
 }
 
 DSP_API int32_t dspi_ptor(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     if (!v->complex) return 0;
     const int32_t n = dsp::count_of(v);
     double *x = v->data;

@@ -425,12 +425,14 @@ int32_t peak_of(const dsp_vec *in, dsp_vec *out, int32_t flags, int32_t index) {
 extern "C" {
 
 DSP_API int32_t dsps_sum(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     double s[2];
     plain_sum(in, s);
     return put_like(in, out, s[0], s[1]);
 }
 
 DSP_API int32_t dsps_mean(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     const int32_t n = count_of(in);
     double s[2];
     plain_sum(in, s);
@@ -438,50 +440,80 @@ DSP_API int32_t dsps_mean(const dsp_vec *in, dsp_vec *out) {
     return put_like(in, out, s[0] * inv, s[1] * inv);
 }
 
-DSP_API int32_t dsps_median(const dsp_vec *in, dsp_vec *out) { return median_of(in, out); }
+DSP_API int32_t dsps_median(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
+    return median_of(in, out);
+}
 
 DSP_API int32_t dsps_min(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     if (count_of(in) < 1) return put_like(in, out, 0.0, 0.0);
     return put_sample(in, out, min_index(in, kHuge), kHuge);
 }
 
 DSP_API int32_t dsps_max(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     if (count_of(in) < 1) return put_like(in, out, 0.0, 0.0);
     // Complex keys are never below 0; a real run starts from -1e+100.
     const int32_t at = max_index(in, in->complex ? -1.0 : -kHuge);
     return put_sample(in, out, at, -kHuge);
 }
 
-DSP_API int32_t dsps_gmean(const dsp_vec *in, dsp_vec *out) { return gmean_of(in, out); }
+DSP_API int32_t dsps_gmean(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
+    return gmean_of(in, out);
+}
 
-DSP_API int32_t dsps_hmean(const dsp_vec *in, dsp_vec *out) { return hmean_of(in, out); }
+DSP_API int32_t dsps_hmean(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
+    return hmean_of(in, out);
+}
 
-DSP_API int32_t dsps_magsq_sum(const dsp_vec *in, dsp_vec *out) { return put_real(out, magsq_sum_of(in)); }
+DSP_API int32_t dsps_magsq_sum(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
+    return put_real(out, magsq_sum_of(in));
+}
 
 DSP_API int32_t dsps_rms(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     const int32_t n = count_of(in);
     return put_real(out, n < 1 ? 0.0 : std::sqrt(magsq_sum_of(in) / n));
 }
 
-DSP_API int32_t dsps_pop_var(const dsp_vec *in, dsp_vec *out) { return put_real(out, pop_var_of(in)); }
+DSP_API int32_t dsps_pop_var(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
+    return put_real(out, pop_var_of(in));
+}
 
-DSP_API int32_t dsps_samp_var(const dsp_vec *in, dsp_vec *out) { return put_real(out, samp_var_of(in)); }
+DSP_API int32_t dsps_samp_var(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
+    return put_real(out, samp_var_of(in));
+}
 
-DSP_API int32_t dsps_pop_stddev(const dsp_vec *in, dsp_vec *out) { return put_real(out, std::sqrt(pop_var_of(in))); }
+DSP_API int32_t dsps_pop_stddev(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
+    return put_real(out, std::sqrt(pop_var_of(in)));
+}
 
-DSP_API int32_t dsps_samp_stddev(const dsp_vec *in, dsp_vec *out) { return put_real(out, std::sqrt(samp_var_of(in))); }
+DSP_API int32_t dsps_samp_stddev(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
+    return put_real(out, std::sqrt(samp_var_of(in)));
+}
 
 DSP_API int32_t dsps_skew(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     if (in->complex) return -1;
     return skew_of(in, out);
 }
 
 DSP_API int32_t dsps_excess(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     if (in->complex) return -1;
     return excess_of(in, out);
 }
 
 DSP_API int32_t dsps_hist(const dsp_vec *in, dsp_vec *out, double start, double width, int32_t bins) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     if (bins < 0) return -1;
     dsp::ScopedVec h;
     const int32_t rc = hist_into(in, h.get(), start, width, bins);
@@ -489,16 +521,19 @@ DSP_API int32_t dsps_hist(const dsp_vec *in, dsp_vec *out, double start, double 
 }
 
 DSP_API int32_t dsps_peak(const dsp_vec *in, dsp_vec *out, int32_t flags, int32_t index) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     return peak_of(in, out, flags, index);
 }
 
 DSP_API int32_t dsps_lin_regres(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     double o[20];
     regression(in, o);
     return put(out, 2, 0, o);
 }
 
 DSP_API int32_t dsps_lin_regres2(const dsp_vec *in, dsp_vec *out) {
+    if (!dsp::stats::io_ok(in, out)) return -1;
     double o[20];
     regression(in, o);
     return put(out, 20, 0, o);

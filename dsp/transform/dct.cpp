@@ -127,6 +127,7 @@ int32_t inverse(dsp_vec *v, int32_t n, const double *w, dsp_vec *s) {
 extern "C" {
 
 DSP_API int32_t dspi_dct(dsp_vec *v, int32_t options) {
+    if (!dsp::readable(v)) return -1;
     if (v->complex) return -1;
     const int32_t n = v->points;
     if (n <= 0) {

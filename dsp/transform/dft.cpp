@@ -169,6 +169,7 @@ void keep_real(dsp_vec *v) {
 extern "C" {
 
 DSP_API int32_t dspi_dft(dsp_vec *v, int32_t direction) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = v->points;
     // Normalised before it keys the cache: any non-zero value is inverse.
     const int32_t dir = direction != 0 ? 1 : 0;
@@ -181,6 +182,7 @@ DSP_API int32_t dspi_dft(dsp_vec *v, int32_t direction) {
 }
 
 DSP_API int32_t dspi_rdft(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     if (v->complex) return -1;
     const int32_t n = v->points;
     if (dsp::is_pow2(n)) return dspi_rfft(v);
@@ -191,6 +193,7 @@ DSP_API int32_t dspi_rdft(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_orecon(dsp_vec *v, int32_t odd) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = v->points;
     if (n <= 1 || (n == 2 && !odd)) return 0;
     const int64_t m = 2 * (static_cast<int64_t>(n) - 1) + (odd ? 1 : 0);
@@ -214,6 +217,7 @@ DSP_API int32_t dspi_orecon(dsp_vec *v, int32_t odd) {
 DSP_API int32_t dspi_recon(dsp_vec *v) { return dspi_orecon(v, 0); }
 
 DSP_API int32_t dspi_irdft(dsp_vec *v, int32_t odd) {
+    if (!dsp::readable(v)) return -1;
     const int64_t len = 2 * (static_cast<int64_t>(v->points) - 1) + (odd ? 1 : 0);
     if (!odd && dsp::is_pow2(len)) {
         if (dsp::need_of(len, 1) < 0) return -1;

@@ -104,6 +104,7 @@ namespace {
 
 // Applies one of the two permutations to a record of power-of-two length.
 int32_t bitrev_record(dsp_vec *v, bool scale) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = v->points;
     if (!dsp::is_pow2(n)) return -1;
     const int32_t *sw = nullptr, *fx = nullptr;
@@ -122,6 +123,7 @@ int32_t bitrev_record(dsp_vec *v, bool scale) {
 extern "C" {
 
 DSP_API int32_t dspi_fft(dsp_vec *v, int32_t direction) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = v->points;
     if (!dsp::is_pow2(n)) return -1;
     const bool inverse = direction != 0;

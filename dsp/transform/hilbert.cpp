@@ -11,6 +11,7 @@
 extern "C" {
 
 DSP_API int32_t dspi_hilbert(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = v->points;
     if (n <= 0) return 0;
     const bool was_real = !v->complex;
@@ -45,6 +46,7 @@ DSP_API int32_t dspi_hilbert(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_analytic(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = v->points;
     if (n <= 0) return 0;
     const double delta = v->delta;

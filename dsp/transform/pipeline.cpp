@@ -24,10 +24,12 @@ int32_t rotate_windowed(dsp_vec *v, int32_t kind, int32_t options) {
 
 // Window of length x on the n samples of v, mean normalised.  The kinds
 // without a length form take their plain n-point window when x is a whole
-// number of samples: it is the window the length option would give.
+// number of samples: it is the window the length option would give.  An
+// empty record (x = 0) has nothing to window and takes the plain form too.
 int32_t window_with_length(dsp_vec *v, int32_t kind, int32_t options, double x) {
     const int32_t rot = window_rotation(options);
-    if (!dsp::win::takes_length(kind) && dsp::nearly_equal(x, v->points)) return dspi_window2(v, kind, rot, 0.0);
+    if (v->points <= 0 || (!dsp::win::takes_length(kind) && dsp::nearly_equal(x, v->points)))
+        return dspi_window2(v, kind, rot, 0.0);
     return dspi_window2(v, kind, DSP_WOPT_LENGTH | rot, x);
 }
 

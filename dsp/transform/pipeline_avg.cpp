@@ -33,7 +33,7 @@ extern "C" {
 
 DSP_API int32_t dsph_avg(const dsp_vec *fresh, dsp_vec *acc, dsp_vec *scratch, int32_t options, int32_t n,
                          int32_t period, double a, double b) {
-    if (fresh == nullptr || acc == nullptr) return -1;
+    if (!dsp::readable(fresh) || acc == nullptr) return -1;
     // The running result must survive as long as the step needs it, so
     // scratch never works in acc's storage.
     if (scratch != nullptr && (scratch == acc || dsp::shares(scratch, acc))) scratch = nullptr;

@@ -42,7 +42,7 @@ extern "C" {
 
 DSP_API int32_t dsph_corr(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst, dsp_vec *scratch, int32_t l,
                           int32_t halve) {
-    if (a == nullptr || b == nullptr || dst == nullptr) return -1;
+    if (!dsp::readable(a) || !dsp::readable(b) || dst == nullptr) return -1;
     if (l <= 0 || l > a->points || l > b->points) return -1;
     // The transformed signal needs a record of its own: never a, b or dst.
     const bool own = scratch == nullptr || overlaps(scratch, a) || overlaps(scratch, b) || overlaps(scratch, dst);

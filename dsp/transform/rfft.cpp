@@ -63,6 +63,7 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
 extern "C" {
 
 DSP_API int32_t dspi_rfft(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     const int32_t n = v->points;
     if (v->complex || !dsp::is_pow2(n)) return -1;
     if (n == 2) {
@@ -79,6 +80,7 @@ DSP_API int32_t dspi_rfft(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_irfft(dsp_vec *v) {
+    if (!dsp::readable(v)) return -1;
     // The output length is checked before anything changes.
     const int64_t len = 2 * (static_cast<int64_t>(v->points) - 1);
     if (!dsp::is_pow2(len) || dsp::need_of(len, 1) < 0) return -1;

@@ -40,6 +40,10 @@
  * Storage grows to exactly the need (points, times 2 when complex) and never
  * shrinks.  Give every record dsp_init before first use and dsp_destroy when
  * done.
+ *
+ * Code that includes <complex.h> cannot name the complex field (the macro
+ * turns v.complex into v._Complex); it reads and sets the flag with
+ * dsp_is_complex and dsp_set_complex below.
  */
 typedef struct dsp_vec {
     double   delta;     /* spacing of samples on the x axis */
@@ -49,6 +53,16 @@ typedef struct dsp_vec {
     int32_t  complex;   /* 0 real, non-zero complex (the library writes 0/1) */
     int32_t  reserved;  /* zeroed by dsp_init/dsp_destroy, otherwise untouched */
 } dsp_vec;
+
+/* 1 when the record holds complex samples, 0 when real (or v is null). */
+static inline int32_t dsp_is_complex(const dsp_vec *v) { return v != NULL && v->complex != 0; }
+/* Marks the record complex (flag non-zero, stored as 1) or real; the storage
+ * is not touched, so set it before sizing the record.  0, or -1 for null. */
+static inline int32_t dsp_set_complex(dsp_vec *v, int32_t flag) {
+    if (v == NULL) return -1;
+    v->complex = flag != 0;
+    return 0;
+}
 
 #if defined(__GNUC__) || defined(__clang__)
 #  pragma pop_macro("complex")

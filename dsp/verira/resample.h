@@ -42,7 +42,9 @@ DSP_API int32_t dspc_rsmp(dsp_vec *table, int32_t kind);
  * dspd_rsmp(in, out, mode, table, step, hist): resample in by the kernel table
  * with step input samples per output sample.  On entry out->points is the
  * largest number of outputs wanted (<= 0: none); on return it holds the number
- * produced.  From a fresh history output i is the input interpolated at
+ * produced; out grows only to what the block can give (the stored position,
+ * the step and the input count bound it), however large the request.  From a
+ * fresh history output i is the input interpolated at
  * position i * step - S/2; N inputs give N + 1 outputs at step 1.0 (when
  * enough are asked for).  out->delta = in->delta * step; out is complex when
  * in is.  in and out may be the same record.
@@ -64,7 +66,8 @@ DSP_API int32_t dspc_rsmp(dsp_vec *table, int32_t kind);
  * -1 for a negative or non-finite step, a complex table, a span that is not
  * finite with 1 <= S <= n - 2, n - 2 not a multiple of S, a stored position
  * that is not finite or is below -1, complex input in mode 0, a mode other than
- * 0 or 1, or a failed allocation (out and hist may then have been resized). */
+ * 0 or 1, or a failed allocation (out and hist may then have been resized;
+ * a bad stored position is found before out is touched). */
 DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const dsp_vec *table,
                           double step, dsp_vec *hist);
 /* dspd_rsmp with the table of the built-in kind (0 .. 4) of 8194, 13314,
@@ -150,8 +153,11 @@ DSP_API int32_t dsph_rsmp_state_alloc(const dsph_rsmp_coef *c, dsph_rsmp_state *
 DSP_API int32_t dsph_rsmp_state_reset(const dsph_rsmp_coef *c, dsph_rsmp_state *s);
 
 /* Convert one block.  On entry out->points is the largest number of outputs
- * wanted (<= 0: none); on return the number produced.  work (may be null) is
- * scratch the caller may keep between calls; a null state runs from zero
+ * wanted (<= 0: none); on return the number produced.  in and out may be the
+ * same record: the block is converted in place, and the request is then the
+ * block's own length.  work (may be null) is scratch the caller may keep
+ * between calls; a work vector that is in or out, or shares their storage,
+ * is not used (a temporary takes its place).  A null state runs from zero
  * history and drops nothing.  Calls dsph_rsmp_state_alloc itself.  out is
  * complex when in is; out->delta = in->delta * 2^stages * ratio; ratio 1.0
  * without force copies the input (limited to the requested count).  With one

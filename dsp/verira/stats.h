@@ -118,8 +118,9 @@ DSP_API int32_t dsps_proots(const dsp_vec *poly, dsp_vec *out);
 /* All roots of a real polynomial of any degree m, in place: the record
  * becomes m complex points (conjugate pairs exact), sorted by squared
  * magnitude, then real, then imaginary part.  Degree 0: 0 points.  Empty or
- * all-zero coefficients, or a root not found: -1 with the coefficients left
- * as they were. */
+ * all-zero coefficients, a coefficient that is not finite, or a root not
+ * found or beyond the double range (any degree, 1 included): -1 with the
+ * coefficients left as they were. */
 DSP_API int32_t dspi_proots(dsp_vec *poly);
 /* Roots to the monic polynomial prod (x - r_k), in place: m roots become
  * m + 1 ascending coefficients (complex when the roots are). */

@@ -52,8 +52,10 @@ DSP_API void vfpdb_ScaleToFP(const double *src, int32_t count, double low, doubl
 
 /* Index of the largest value in [start, end): the first value is the
  * candidate and a later one replaces it only when strictly greater (first
- * of equal maxima wins, NaN never wins).  end <= start + 1 gives start
- * (nothing is read).  Otherwise -1 for a null data or a negative start. */
+ * of equal maxima wins).  A later NaN never replaces the candidate, and a NaN
+ * first value is never replaced: [NaN, 1, 5, 3] gives 0.  end <= start + 1
+ * gives start (nothing is read).  Otherwise -1 for a null data or a negative
+ * start. */
 DSP_API int32_t vfpd_FindMax(const double *data, int32_t start, int32_t end);
 /* Index of the smallest value, the same way. */
 DSP_API int32_t vfpd_FindMin(const double *data, int32_t start, int32_t end);

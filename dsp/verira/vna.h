@@ -21,7 +21,8 @@ DSP_BEGIN_DECLS
  * match e11, reflection tracking e10e01.  Per point, d = measured - e00 and
  * corrected = d / (d e11 + e10e01).  corrected may be the measured array.
  * Returns end - start (zero or negative, with nothing done, when
- * start >= end); 0 with nothing done for a null array or start < 0. */
+ * start >= end; formed without overflow and clamped at INT32_MIN); 0 with
+ * nothing done for a null array or start < 0. */
 DSP_API int32_t Correct1Port(const double *directivity, const double *source_match,
                              const double *reflection_tracking, const double *measured,
                              double *corrected, int32_t start, int32_t end);
@@ -72,9 +73,10 @@ DSP_API int32_t ApplyEnhancedResponse(const double *directivity, const double *s
  *   corrected S11, S12, S21, S22 (each may be null: not written)
  * Per point X = (measured - offset) / tracking element-wise,
  * Y = X .* match + I, and the corrected matrix is X Y^-1.  A point whose Y
- * is singular gets NaN in all four outputs.  Returns end - start (zero or
- * negative, with nothing done, when start >= end); 0 with nothing written
- * for a required null array, start < 0 or missing matrix storage. */
+ * is singular gets NaN in all four outputs.  Returns end - start as
+ * Correct1Port (zero or negative, clamped at INT32_MIN, with nothing done,
+ * when start >= end); 0 with nothing written for a required null array,
+ * start < 0 or missing matrix storage. */
 DSP_API int32_t Correct2Port(const double *tracking_s11, const double *tracking_s12,
                              const double *tracking_s21, const double *tracking_s22,
                              const double *match_s11, const double *match_s12,

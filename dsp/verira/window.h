@@ -102,10 +102,12 @@ DSP_BEGIN_DECLS
  * With DSP_WOPT_LENGTH the window occupies about `length` samples around the
  * centre (kind 0: the first ceil(length) samples), the rest are 0, and modes
  * 0 and 1 normalise over all N samples.
- * Returns 0, or -1 for a null v, options & 3 = 3, an unknown kind, an option
- * the kind does not accept, or an allocation failure (v unchanged, and no cache
- * entry keeps the failed key); a failure while multiplying or rotating also
- * returns -1, with v possibly already multiplied. */
+ * Returns 0, or -1 for a null v (or one without its samples), options & 3 =
+ * 3, an unknown kind, an option the kind does not accept, with
+ * DSP_WOPT_LENGTH a length that is not finite and > 0, or an allocation
+ * failure (v unchanged, and no cache entry keeps the failed key); a failure
+ * while multiplying or rotating also returns -1, with v possibly already
+ * multiplied. */
 DSP_API int32_t dspi_window2(dsp_vec *v, int32_t kind, int32_t options, double length);
 /* dspi_window2 with length 0; -1 at once when DSP_WOPT_LENGTH is set. */
 DSP_API int32_t dspi_window(dsp_vec *v, int32_t kind, int32_t options);
@@ -131,8 +133,9 @@ DSP_API int32_t dsp_window_from_str(const char *text, int32_t *kind);
  * a temporary window is generated and measured (a zero mean or rms gives
  * 0.0); the closed forms do not look at DSP_WOPT_SYMMETRIC (the periodic
  * value).  Returns 0, or -1 for a null out, mode 3, an unknown kind, options
- * the kind's generator rejects on the measured path, or allocation failure
- * (nothing written). */
+ * the kind's generator rejects on the measured path (with DSP_WOPT_LENGTH
+ * also a length that is not finite and > 0), or allocation failure (nothing
+ * written). */
 DSP_API int32_t dsp_window2_scale(double *out, int32_t kind, int32_t options, int32_t n, double length);
 /* dsp_window2_scale with length 0; -1 at once when DSP_WOPT_LENGTH is set. */
 DSP_API int32_t dsp_window_scale(double *out, int32_t kind, int32_t options, int32_t n);

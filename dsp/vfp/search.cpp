@@ -13,8 +13,10 @@ struct Less {
 };
 
 // First index of the extreme in [start, end) outside [skip_start, skip_end):
-// a later value replaces the candidate only when strictly better, so the
-// first of equal values wins and NaN never does.
+// the first value looked at is the candidate and a later value replaces it
+// only when strictly better, so the first of equal values wins.  No
+// comparison with NaN holds: a later NaN never replaces the candidate, and a
+// NaN candidate is never replaced ([NaN, 1, 5, 3] gives 0).
 template <typename Better>
 int32_t find_extreme(const double *data, int32_t start, int32_t end, int32_t skip_start,
                      int32_t skip_end) {

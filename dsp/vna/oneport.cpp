@@ -3,6 +3,7 @@
 #include "dsp/verira.h"
 #include "dsp/core/complex.h"
 #include "dsp/vna/matrix.h"
+#include "dsp/vna/points.h"
 #include "platform/fpscr.h"
 
 using dsp::Cx;
@@ -44,7 +45,7 @@ DSP_API int32_t Correct1Port(const double *directivity, const double *source_mat
         const Cx g = d / (d * cx_at(source_match, i) + cx_at(reflection_tracking, i));
         cx_put(corrected, i, g);
     }
-    return end - start;
+    return dsp::vna::points_done(start, end);
 }
 
 DSP_API void Compute1PortTerms(double *measured1, double *measured2, double *measured3,
@@ -100,7 +101,7 @@ DSP_API int32_t ApplyEnhancedResponse(const double *directivity, const double *s
         if (corrected_s21) cx_put(corrected_s21, i, s21);
         if (corrected_s11) cx_put(corrected_s11, i, s11);
     }
-    return end - start;
+    return dsp::vna::points_done(start, end);
 }
 
 }  // extern "C"

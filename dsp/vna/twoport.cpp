@@ -2,6 +2,7 @@
 #include "dsp/verira.h"
 #include "dsp/core/complex.h"
 #include "dsp/vna/matrix.h"
+#include "dsp/vna/points.h"
 #include "platform/fpscr.h"
 
 #include <cstddef>
@@ -64,7 +65,7 @@ DSP_API int32_t Correct2Port(const double *tracking_s11, const double *tracking_
     for (int e = 0; e < 4; ++e)
         if (!track[e] || !match[e] || !meas[e]) return 0;
     if (!offset_s11 || !offset_s22 || start < 0) return 0;
-    if (start >= end) return end - start;
+    if (start >= end) return dsp::vna::points_done(start, end);
 
     Handles<3> h;
     for (Matrix &m : h.m)
@@ -75,7 +76,7 @@ DSP_API int32_t Correct2Port(const double *tracking_s11, const double *tracking_
         for (int e = 0; e < 4; ++e)
             if (out[e]) cx_put(out[e], i, ok ? r[e] : dsp::cx_nan());
     }
-    return end - start;
+    return dsp::vna::points_done(start, end);
 }
 
 DSP_API int32_t invert(double *matrix, int32_t n) {

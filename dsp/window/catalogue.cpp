@@ -5,6 +5,8 @@
 #include "dsp/core/complex.h"
 #include "dsp/window/generators.h"
 
+#include <cmath>
+
 namespace dsp::win {
 namespace {
 
@@ -124,6 +126,8 @@ double mode0_a0(int32_t kind) {
 
 int32_t generate(dsp_vec *w, int32_t kind, int32_t options, double length) {
     if (w->complex) return -1;
+    // A window of no extent, or of one that is not a number, has no shape.
+    if ((options & DSP_WOPT_LENGTH) != 0 && !(length > 0.0 && std::isfinite(length))) return -1;
     if (kind == 0) return gen_constant(w, 1.0, options, length);
     if (kind == 1) return gen_triangle(w, options);
     if (kind >= 2 && kind <= 13) {

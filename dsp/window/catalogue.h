@@ -28,7 +28,8 @@ double mode0_a0(int32_t kind);
 
 // Runs the kind's generator on w (real, points = N) with the options
 // (mode 0x3, symmetric 0x4, length 0x8) and length parameter.  0 or -1
-// (unknown kind, an option the kind rejects, complex w).
+// (unknown kind, an option the kind rejects, complex w, with 0x8 a length
+// that is not finite and > 0).
 int32_t generate(dsp_vec *w, int32_t kind, int32_t options, double length);
 
 }  // namespace dsp::win

@@ -16,7 +16,7 @@ using dsp::kPi;
 // by it and rotates unless the options ask for natural order.
 template <class Gen>
 int32_t apply_generated(dsp_vec *v, int32_t options, Gen gen) {
-    if (v == nullptr) return -1;
+    if (!dsp::readable(v)) return -1;
     dsp::ScopedVec w;
     w->points = v->points;
     int32_t rc = dsp_alloc(w.get());
@@ -67,14 +67,14 @@ DSP_API int32_t dspi_window_tukey(dsp_vec *v, double r, int32_t options) {
 }
 
 DSP_API int32_t dspi_window_cos(dsp_vec *v, const dsp_vec *coeffs) {
-    if (coeffs == nullptr || coeffs->complex) return -1;
+    if (!dsp::readable(coeffs) || coeffs->complex) return -1;
     const int32_t count = dsp::count_of(coeffs);
     // Peak mode: the plain sum, no normalisation.
     return apply_generated(v, 0, [&](dsp_vec *w) { return dsp::win::gen_cosine(w, coeffs->data, count, 2, 0.0); });
 }
 
 DSP_API int32_t dspi_window_fir(dsp_vec *v, int32_t kind, double b) {
-    if (v == nullptr) return -1;
+    if (!dsp::readable(v)) return -1;
     const int32_t n = v->points;
     switch (kind) {
         case 100:

@@ -83,7 +83,7 @@ dsp_vec *cached_window(int32_t points, int32_t kind, int32_t options, double len
 extern "C" {
 
 DSP_API int32_t dspi_window2(dsp_vec *v, int32_t kind, int32_t options, double length) {
-    if (v == nullptr || (options & DSP_WOPT_NORM_MASK) == 3) return -1;
+    if (!dsp::readable(v) || (options & DSP_WOPT_NORM_MASK) == 3) return -1;
     if (kind != 0 || (options & DSP_WOPT_LENGTH) != 0) {
         dsp_vec *w = cached_window(v->points, kind, options, length);
         if (w == nullptr) return -1;

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build tree into a fresh prefix, then builds and runs the
 # consumer (dsp and the Corvane engine) through find_package(Corvane CONFIG)
-# and through pkg-config.
+# and through pkg-config, and runs the installed dspcat (found through its
+# own run path) on the file the consumer wrote.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -33,7 +34,7 @@ endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/cmake-build -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_C_COMPILER=${C_COMPILER})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-build)
-run(${WORK_DIR}/cmake-build/consumer)
+run(${WORK_DIR}/cmake-build/consumer ${WORK_DIR}/sum.bin)
 run(${WORK_DIR}/cmake-build/example_host)
 
 # pkg-config.
@@ -54,5 +55,13 @@ endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 get_filename_component(libdir ${pcdir} DIRECTORY)
 run(${C_COMPILER} -std=c99 -Wall -Wextra -Werror ${SOURCE_DIR}/consumer.c ${flags}
-    -Wl,-rpath,${libdir} -o ${WORK_DIR}/consumer-pc)
+    -lm -Wl,-rpath,${libdir} -o ${WORK_DIR}/consumer-pc)
 run(${WORK_DIR}/consumer-pc)
+
+# The installed tool starts from the prefix alone (no library path set) and
+# reads what the consumer wrote.
+execute_process(COMMAND ${prefix}/bin/dspcat -f display ${WORK_DIR}/sum.bin
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "[3/1] 2,0 4,0 6,0\n")
+  message(FATAL_ERROR "installed dspcat: status ${rc}\n${out}\n${err}")
+endif()

@@ -418,6 +418,83 @@ INSTANTIATE_TEST_SUITE_P(Streams, RsmpBlocks,
                                            BlockCase{"Forced", 2.0, 1, true}),
                          [](const ::testing::TestParamInfo<BlockCase> &i) { return i.param.name; });
 
+// A work vector over the input's or the output's storage, and the input
+// given as the output (in place: the request is the block's own length).
+// Block after block from one state, each call gives exactly what separate
+// records give, and an input that is only the work vector is left alone.
+enum class Alias { WorkIsOut, WorkIsIn, WorkBorrowsOut, InIsOut, AllOne };
+
+struct AliasCase {
+    std::string name;
+    double ratio;
+    Alias alias;
+    int force = 0;
+};
+
+class RsmpAlias : public ::testing::TestWithParam<AliasCase> {};
+
+TEST_P(RsmpAlias, SameAsSeparateRecords) {
+    const AliasCase &ac = GetParam();
+    Coef c;
+    ready(&c, ac.ratio, ac.force);
+    State ref, s;
+    ASSERT_EQ(dsph_rsmp_state_reset(&c, &ref), 0);
+    ASSERT_EQ(dsph_rsmp_state_reset(&c, &s), 0);
+    const bool in_place = ac.alias == Alias::InIsOut || ac.alias == Alias::AllOne;
+    const int n = 300;
+    const int request = in_place ? n : static_cast<int>(n / ac.ratio) + 1;
+    for (int b = 0; b < 4; ++b) {
+        const auto x = noise(n, 20 + b);
+        Vec in_r, out_r, work_r;
+        vt::set_real(in_r, x);
+        out_r->points = request;
+        ASSERT_EQ(dsph_rsmp(in_r, out_r, work_r, &c, &ref), 0);
+
+        Vec in, out, work;
+        vt::set_real(in, x);
+        out->points = request;
+        // Block 0 is a normal call: the aliased ones follow a stream in progress.
+        const Alias alias = b == 0 ? Alias::WorkBorrowsOut : ac.alias;
+        dsp_vec *result = in_place && b > 0 ? in.get() : out.get();
+        int32_t rc = -1;
+        switch (alias) {
+            case Alias::WorkIsOut: rc = dsph_rsmp(in, out, out, &c, &s); break;
+            case Alias::WorkIsIn: rc = dsph_rsmp(in, out, in, &c, &s); break;
+            case Alias::WorkBorrowsOut: {
+                ASSERT_EQ(dsp_alloc(out), 0);
+                dsp_vec borrowed;
+                dsp_init(&borrowed);
+                borrowed.data = out->data;
+                rc = dsph_rsmp(in, out, &borrowed, &c, &s);
+                dsp_destroy(&borrowed);
+                break;
+            }
+            case Alias::InIsOut: rc = dsph_rsmp(in, in, work, &c, &s); break;
+            case Alias::AllOne: rc = dsph_rsmp(in, in, in, &c, &s); break;
+        }
+        ASSERT_EQ(rc, 0) << "block " << b;
+        EXPECT_EQ(vt::real_of(result), vt::real_of(out_r)) << "block " << b;
+        EXPECT_EQ(result->delta, out_r->delta) << "block " << b;
+        if (alias == Alias::WorkIsIn) {
+            EXPECT_EQ(vt::real_of(in), x) << "block " << b;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RsmpAlias,
+    ::testing::Values(AliasCase{"UpWorkIsOut", 0.37, Alias::WorkIsOut}, AliasCase{"UpWorkIsIn", 0.37, Alias::WorkIsIn},
+                      AliasCase{"UpWorkBorrowsOut", 0.37, Alias::WorkBorrowsOut},
+                      AliasCase{"UpInIsOut", 0.37, Alias::InIsOut}, AliasCase{"UpAllOne", 0.37, Alias::AllOne},
+                      AliasCase{"OneWorkIsOut", 1.0, Alias::WorkIsOut}, AliasCase{"OneAllOne", 1.0, Alias::AllOne},
+                      AliasCase{"OneForcedAllOne", 1.0, Alias::AllOne, 1},
+                      AliasCase{"OneForcedWorkIsIn", 1.0, Alias::WorkIsIn, 1},
+                      AliasCase{"ThreeWorkIsOut", 3.0, Alias::WorkIsOut},
+                      AliasCase{"ThreeWorkIsIn", 3.0, Alias::WorkIsIn}, AliasCase{"ThreeInIsOut", 3.0, Alias::InIsOut},
+                      AliasCase{"ThreeAllOne", 3.0, Alias::AllOne}, AliasCase{"FourWorkIsIn", 4.0, Alias::WorkIsIn},
+                      AliasCase{"FourAllOne", 4.0, Alias::AllOne}),
+    [](const ::testing::TestParamInfo<AliasCase> &i) { return i.param.name; });
+
 // The conversion written out with the public filter, decimator,
 // interpolator and shift calls, one step after the other, with its own
 // histories: the reference for the resampler's one-pass halving and its

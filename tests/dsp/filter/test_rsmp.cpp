@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <complex>
 #include <limits>
 #include <random>
@@ -133,12 +134,51 @@ TEST_P(RsmpCount, OutputCountAndDelta) {
     out->points = 5;
     ASSERT_EQ(dspd_rsmp(in, out, 1, tab, cc.step, nullptr), 0);
     EXPECT_EQ(out->points, std::min(5, cc.expect));
+    // A request far beyond what the block gives: the same outputs, and the
+    // output grows only to about their number.
+    Vec ref, big;
+    ref->points = 1000;
+    ASSERT_EQ(dspd_rsmp(in, ref, 1, tab, cc.step, nullptr), 0);
+    big->points = INT32_MAX;
+    ASSERT_EQ(dspd_rsmp(in, big, 1, tab, cc.step, nullptr), 0);
+    EXPECT_EQ(vt::real_of(big), vt::real_of(ref));
+    EXPECT_LE(big->capacity, cc.expect + 2);
+}
+
+// An allocator that refuses blocks above 1 MB, like a process under a
+// memory limit.
+int small_alloc(dsp_vec *v) {
+    if (v->capacity > 0) std::free(v->data);
+    const size_t need = static_cast<size_t>(v->points) * (v->complex ? 2 : 1);
+    v->data = need > (size_t{1} << 17) ? nullptr : static_cast<double *>(std::malloc((need ? need : 1) * sizeof(double)));
+    return 0;
+}
+
+// The output is sized from what the input can give (the position, the step
+// and the input count), not from the request: under a memory limit a huge
+// request still succeeds, from a fresh history and from one in progress.
+TEST(RsmpCount, HugeRequestUnderAMemoryLimit) {
+    dsp_alloc_hook old = nullptr;
+    dsp_lib_alloc(small_alloc, &old);
+    Vec in, out, hist, ref, ref_hist;
+    vt::set_real(in, noise(40, 9));
+    for (int block = 0; block < 2; ++block) {
+        ref->points = 100;
+        ASSERT_EQ(dspd_rsmp2(in, ref, 1, 2, 1.0, ref_hist), 0);
+        out->points = INT32_MAX;
+        ASSERT_EQ(dspd_rsmp2(in, out, 1, 2, 1.0, hist), 0) << "block " << block;
+        EXPECT_EQ(vt::real_of(out), vt::real_of(ref)) << "block " << block;
+        EXPECT_EQ(vt::real_of(hist), vt::real_of(ref_hist)) << "block " << block;
+    }
+    EXPECT_EQ(ref->points, 40);  // 41 from a fresh history, then one per input
+    dsp_lib_alloc(old, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, RsmpCount,
                          ::testing::Values(CountCase{1.0, 61}, CountCase{0.5, 121}, CountCase{2.0, 31},
                                            CountCase{0.75, 81}, CountCase{1.5, 41}, CountCase{3.0, 21},
-                                           CountCase{7.5, 9}, CountCase{1e6, 1}));
+                                           CountCase{7.5, 9}, CountCase{1e6, 1}, CountCase{0.1, 601},
+                                           CountCase{0.07, 858}));
 
 // The timing rule against an analytic signal: a slow sine sampled at
 // position i * step - S/2 (kind 3's gain is 0.999197 at zero frequency).

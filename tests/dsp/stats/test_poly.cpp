@@ -313,18 +313,26 @@ TEST(AllRoots, DocumentedCaseAndFailures) {
     vt::set_cplx(v, {{1, 0}, {1, 0}});
     EXPECT_EQ(dspi_proots(v), -1);
 
-    // Coefficients that are not numbers: -1 and the record left as it was.
-    for (double bad : {std::nan(""), HUGE_VAL}) {
-        for (int at : {0, 2}) {
-            std::vector<double> c = {2, -3, 1};
-            c[at] = bad;
-            vt::set_real(v, c);
-            EXPECT_EQ(dspi_proots(v), -1) << bad << " at " << at;
-            const auto back = vt::real_of(v);
-            ASSERT_EQ(back.size(), 3u);
-            for (int k = 0; k < 3; ++k)
-                EXPECT_TRUE(back[k] == c[k] || (std::isnan(back[k]) && std::isnan(c[k]))) << k;
+    // Coefficients that are not numbers, at either end of a quadratic and of
+    // a linear polynomial, and a linear root beyond the double range: -1 and
+    // the record left as it was.
+    std::vector<std::vector<double>> refused = {{1e308, 1e-308}, {-1e300, 1e-300}};
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        for (std::vector<double> c : {std::vector<double>{2, -3, 1}, std::vector<double>{2, 1}}) {
+            for (size_t at : {size_t{0}, c.size() - 1}) {
+                std::vector<double> with_bad = c;
+                with_bad[at] = bad;
+                refused.push_back(with_bad);
+            }
         }
+    }
+    for (const std::vector<double> &c : refused) {
+        vt::set_real(v, c);
+        EXPECT_EQ(dspi_proots(v), -1) << c[0] << ", " << c[1];
+        const auto back = vt::real_of(v);
+        ASSERT_EQ(back.size(), c.size());
+        for (size_t k = 0; k < c.size(); ++k)
+            EXPECT_TRUE(back[k] == c[k] || (std::isnan(back[k]) && std::isnan(c[k]))) << k;
     }
 }
 

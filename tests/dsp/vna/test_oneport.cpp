@@ -126,6 +126,33 @@ TEST(Correct1Port, RangesAndRefusals) {
     EXPECT_EQ(at(t, 0), cd(2.0));
 }
 
+// An empty or reversed range returns end - start, formed in 64 bits and
+// clamped at INT32_MIN: never a positive count for nothing done, nothing
+// written.  The same for the three correction calls.
+struct Range {
+    int32_t start, end, want;
+};
+
+class EmptyRange : public ::testing::TestWithParam<Range> {};
+
+TEST_P(EmptyRange, EveryCorrectionReturnsAClampedNonPositiveCount) {
+    const Range &r = GetParam();
+    const auto a = raw({0.1, 0.2, 0.3});
+    std::vector<double> o1(6, 7.0), o2(6, 7.0), o3(6, 7.0), o4(6, 7.0);
+    const double *p = a.data();
+    EXPECT_EQ(Correct1Port(p, p, p, p, o1.data(), r.start, r.end), r.want);
+    EXPECT_EQ(ApplyEnhancedResponse(p, p, p, p, p, p, p, o1.data(), o2.data(), r.start, r.end, 1), r.want);
+    EXPECT_EQ(Correct2Port(p, p, p, p, p, p, p, p, p, p, p, p, p, p, p, p, o1.data(), o2.data(), o3.data(), o4.data(),
+                           r.start, r.end),
+              r.want);
+    for (const auto *o : {&o1, &o2, &o3, &o4}) EXPECT_EQ(*o, std::vector<double>(6, 7.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Correction, EmptyRange,
+                         ::testing::Values(Range{2, 2, 0}, Range{3, 1, -2}, Range{1, INT32_MIN, INT32_MIN},
+                                           Range{INT32_MAX, INT32_MIN, INT32_MIN}, Range{INT32_MAX, 0, -INT32_MAX},
+                                           Range{INT32_MAX, -1, INT32_MIN}));
+
 TEST(Correct1Port, ZeroDivisorGivesNaNAtThatPointOnly) {
     // Point 0: d e11 + e10e01 = 1 * (-1) + 1 = 0.
     const auto e00 = raw({0.0, 0.0}), e11 = raw({-1.0, 0.0}), tr = raw({1.0, 1.0});

@@ -270,6 +270,40 @@ TEST(LengthOption, EvenLengthKeepsExactlyThatManySamples) {
     EXPECT_NE(w[4], 0.0);   // the left one at the same distance stays
 }
 
+// A length with no extent (0, negative) or that is not a number has no
+// window: the windowing call, the scale factor and the noise bandwidth all
+// refuse it, for the uniform kind as for the cosine sums, and write nothing.
+struct BadLength {
+    const char *name;
+    int32_t kind;
+    double length;
+};
+
+class RefusedLength : public ::testing::TestWithParam<BadLength> {};
+
+TEST_P(RefusedLength, EveryLengthCallFails) {
+    const BadLength &c = GetParam();
+    vt::Vec v;
+    vt::set_real(v, {1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_EQ(dspi_window2(v, c.kind, DSP_WOPT_LENGTH, c.length), -1);
+    EXPECT_EQ(vt::real_of(v), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+    double out = 7.0;
+    EXPECT_EQ(dsp_window2_scale(&out, c.kind, DSP_WOPT_LENGTH, 64, c.length), -1);
+    EXPECT_EQ(dsp_window2_scale(&out, c.kind, DSP_WOPT_LENGTH | DSP_WOPT_NORM_RMS, 64, c.length), -1);
+    EXPECT_EQ(dsp_window2_enbw(&out, c.kind, 64, c.length), -1);
+    EXPECT_EQ(out, 7.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LengthOption, RefusedLength,
+                         ::testing::Values(BadLength{"HammingNaN", DSP_WINDOW_HAMMING, std::nan("")},
+                                           BadLength{"HammingInfinite", DSP_WINDOW_HAMMING, HUGE_VAL},
+                                           BadLength{"HannMinusInfinite", DSP_WINDOW_HANN, -HUGE_VAL},
+                                           BadLength{"BlackmanZero", DSP_WINDOW_BLACKMAN, 0.0},
+                                           BadLength{"FlattopNegative", DSP_WINDOW_FLATTOP, -3.0},
+                                           BadLength{"UniformNaN", DSP_WINDOW_UNIFORM, std::nan("")},
+                                           BadLength{"UniformZero", DSP_WINDOW_UNIFORM, 0.0}),
+                         [](const ::testing::TestParamInfo<BadLength> &i) { return std::string(i.param.name); });
+
 // ---- Long windows ----------------------------------------------------------
 
 // Windows much longer than the stretch over which running angles and values
