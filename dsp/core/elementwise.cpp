@@ -92,6 +92,8 @@ const auto kMagsqCx = [](Cx z) { return dsp::magsq_capped(z); };
 
 }  // namespace
 
+// One line per member: the formatter would split every pair of lambdas.
+// clang-format off
 extern "C" {
 
 DSP_API int32_t dspi_neg(dsp_vec *v) {
@@ -289,3 +291,4 @@ DSP_API int32_t dspu_sqrt(const dsp_vec *src, dsp_vec *dst) {
 }
 
 }  // extern "C"
+// clang-format on

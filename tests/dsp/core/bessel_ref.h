@@ -6,6 +6,8 @@ struct BesselRef {
     double x, y;
 };
 
+// Tables of one row per argument.
+// clang-format off
 constexpr BesselRef kI0Ref[] = {
     {0.0, 1.0},
     {0.25, 1.015686141223608},
@@ -66,5 +68,6 @@ constexpr BesselRef kY1Ref[] = {
     {40.0, -0.005793505821549509},
     {100.0, -0.02037231200275932},
 };
+// clang-format on
 
 #endif

@@ -83,6 +83,7 @@ auto db(double k) {
     return [k](dsp_vec *v) { return dspi_db(v, k); };
 }
 
+// clang-format off
 const Case kCases[] = {
     // Decimal logarithms clamp the components, the natural one the magnitude.
     {"db10_real_floor", db(10), R({100, 0, -1}), 1, R({20, -3076.5265556858876, -3076.5265556858876}), 1e-15},
@@ -191,6 +192,7 @@ const Case kCases[] = {
     {"edge_plateau", [](dsp_vec *v) { return dspi_edge(v, 3, 1); }, R({0, 1, 1, 1, 0}), 0.5, R({1.5}), 0},
     {"edge_many", [](dsp_vec *v) { return dspi_edge(v, 3, 0); }, R({-1, 1, -1, 1}), 1, R({0.5, 1.5, 2.5}), 0},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, Elementwise, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &i) { return i.param.name; });
