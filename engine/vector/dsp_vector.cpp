@@ -489,6 +489,94 @@ void DspVector::padCentered(int32_t points, int32_t mode) {
     r.points = points;
 }
 
+// ---- fused passes of the spectrum path --------------------------------------
+
+void DspVector::loadTransformInput(DspVector &other, DspVector *window, bool conjugate, int32_t padTo) {
+    other.consumeView();
+    const StridedView w = window ? window->takeView() : StridedView{};
+    const StridedView src = other.peekView();
+    if (!body_ || !other.body_ || other.body_ == body_ || !w.realValued()) return;
+    const bool complex = src.kind == kViewComplex;
+    const int32_t n = src.count;
+    const int32_t total = std::max(n, padTo);
+    reshape(total, complex, false);
+    if (points() != total) return;
+
+    // Point i of the padded block (i + before) lands at (i + before +
+    // floor(total / 2)) mod total after the half swap; the zeros of the
+    // padding fill the rest.
+    const int64_t wd = complex ? 2 : 1;
+    const int64_t before = (static_cast<int64_t>(total) - n) / 2;
+    const int64_t first = (before + total / 2) % (total > 0 ? total : 1);
+    const int32_t windowed = std::min(n, w.count);
+    double *out = body_->rec.data;
+    const double *in = src.p;
+    auto put = [&](int32_t i, int64_t at) {
+        double *d = out + at * wd;
+        if (complex) {
+            d[0] = in[2 * i];
+            d[1] = conjugate ? -in[2 * i + 1] : in[2 * i + 1];
+            if (i < windowed) {
+                d[0] *= w.at(i);
+                d[1] *= w.at(i);
+            }
+        } else {
+            d[0] = i < windowed ? in[i] * w.at(i) : in[i];
+        }
+    };
+    const int32_t split = static_cast<int32_t>(std::min<int64_t>(n, total - first));
+    for (int32_t i = 0; i < split; ++i) put(i, first + i);
+    for (int32_t i = split; i < n; ++i) put(i, i - split);
+    const int64_t gapStart = (first + n) % (total > 0 ? total : 1);
+    const int64_t gap = total - n;
+    const int64_t gapSplit = std::min(gap, total - gapStart);
+    std::fill(out + gapStart * wd, out + (gapStart + gapSplit) * wd, 0.0);
+    std::fill(out, out + (gap - gapSplit) * wd, 0.0);
+
+    VectorMeta &m = body_->meta;
+    m = other.body_->meta;
+    m.xStart = m.xStart == 0.0 ? -static_cast<double>(total / 2) * m.xStep : 0.0;
+}
+
+void DspVector::assignPower(DspVector &other, int32_t start, int32_t count, bool halvesSwapped) {
+    other.consumeView();
+    if (!body_ || !other.body_ || other.body_ == body_) return;
+    if (start < 0 || count < 0) start = count = 0;
+    const StridedView src = other.peekView();
+    const bool complex = src.kind == kViewComplex;
+    const int32_t total = src.count;
+    reshape(count, false, false);
+    if (points() != count) return;
+
+    VectorMeta &m = body_->meta;
+    m = other.body_->meta;
+    if (halvesSwapped) m.xStart = m.xStart == 0.0 ? -static_cast<double>(total / 2) * m.xStep : 0.0;
+    m.xStart += start * m.xStep;
+    m.yScale *= m.yScale;
+    const double s = m.yScale;
+    const bool rescale = s != 0.0 && s != 1.0;
+    const double inv = rescale ? 1.0 / s : 1.0;
+    // Point j of the swapped block is point (j + ceil(total / 2)) mod total.
+    const int64_t shift = halvesSwapped ? (static_cast<int64_t>(total) + 1) / 2 : 0;
+    double *out = body_->rec.data;
+    for (int32_t k = 0; k < count; ++k) {
+        const int64_t j = static_cast<int64_t>(start) + k;
+        if (j >= total) {
+            out[k] = 0.0;
+            continue;
+        }
+        const int64_t q = (j + shift) % total;
+        double p;
+        if (complex) {
+            const double a = src.p[2 * q], b = src.p[2 * q + 1];
+            p = a * a + b * b;
+        } else {
+            p = src.p[q] * src.p[q];
+        }
+        out[k] = rescale ? p * inv : p;
+    }
+}
+
 // ---- transforms -------------------------------------------------------------
 
 int32_t DspVector::forwardTransform(int32_t) {
