@@ -35,6 +35,25 @@ void combineSameKind(DspVector &self, DspVector &other, Op op) {
     forEach4(std::min(fa.count, fb.count), [&](int32_t i) { op(fa.at(i), fb.at(i)); });
 }
 
+// Points i0 .. i1 - 1 of a block (complex: re/im pairs, the imaginary parts
+// negated with kConjugate) to dst, those below `windowed` multiplied by the
+// real window w.
+template <bool kComplex, bool kConjugate>
+void windowedCopy(const double *in, const StridedView &w, int32_t windowed, int32_t i0, int32_t i1, double *dst) {
+    constexpr int64_t kWidth = kComplex ? 2 : 1;
+    const int64_t ws = w.stride();
+    for (int32_t i = i0; i < i1; ++i, dst += kWidth) {
+        const double *x = in + kWidth * i;
+        dst[0] = x[0];
+        if (kComplex) dst[1] = kConjugate ? -x[1] : x[1];
+        if (i < windowed) {
+            const double wi = w.p[i * ws];
+            dst[0] *= wi;
+            if (kComplex) dst[1] *= wi;
+        }
+    }
+}
+
 }  // namespace
 
 // ---- construction -----------------------------------------------------------
@@ -314,8 +333,12 @@ int32_t DspVector::divide(DspVector &other) {
 
 void DspVector::copyFromHost(const double *array) {
     const StridedView v = takeView().flat();
-    if (!array) return;
-    forEach4(v.count, [&](int32_t i) { v.at(i) = array[i]; });
+    if (!array || v.count <= 0) return;
+    if (v.stride() == 1)
+        std::memmove(v.p, array,
+                     static_cast<std::size_t>(v.count) * sizeof(double));  // a borrowed host array may be the source
+    else
+        forEach4(v.count, [&](int32_t i) { v.at(i) = array[i]; });
 }
 
 MinMax DspVector::minMax(bool useMagnitude) {
@@ -510,23 +533,17 @@ void DspVector::loadTransformInput(DspVector &other, DspVector *window, bool con
     const int64_t first = (before + total / 2) % (total > 0 ? total : 1);
     const int32_t windowed = std::min(n, w.count);
     double *out = body_->rec.data;
-    const double *in = src.p;
-    auto put = [&](int32_t i, int64_t at) {
-        double *d = out + at * wd;
-        if (complex) {
-            d[0] = in[2 * i];
-            d[1] = conjugate ? -in[2 * i + 1] : in[2 * i + 1];
-            if (i < windowed) {
-                d[0] *= w.at(i);
-                d[1] *= w.at(i);
-            }
-        } else {
-            d[0] = i < windowed ? in[i] * w.at(i) : in[i];
-        }
-    };
     const int32_t split = static_cast<int32_t>(std::min<int64_t>(n, total - first));
-    for (int32_t i = 0; i < split; ++i) put(i, first + i);
-    for (int32_t i = split; i < n; ++i) put(i, i - split);
+    auto copy = [&](int32_t i0, int32_t i1, double *dst) {
+        if (!complex)
+            windowedCopy<false, false>(src.p, w, windowed, i0, i1, dst);
+        else if (conjugate)
+            windowedCopy<true, true>(src.p, w, windowed, i0, i1, dst);
+        else
+            windowedCopy<true, false>(src.p, w, windowed, i0, i1, dst);
+    };
+    copy(0, split, out + first * wd);
+    copy(split, n, out);
     const int64_t gapStart = (first + n) % (total > 0 ? total : 1);
     const int64_t gap = total - n;
     const int64_t gapSplit = std::min(gap, total - gapStart);
@@ -565,7 +582,7 @@ void DspVector::assignPower(DspVector &other, int32_t start, int32_t count, bool
             out[k] = 0.0;
             continue;
         }
-        const int64_t q = (j + shift) % total;
+        const int64_t q = j + shift < total ? j + shift : j + shift - total;
         double p;
         if (complex) {
             const double a = src.p[2 * q], b = src.p[2 * q + 1];
