@@ -159,6 +159,7 @@ void ChunkProc::searchLocks(ConvChunk &cur) {
     const FFTDirective &d = *directive_;
     const int32_t nBins = cur.binVec.size();
     const double widthBins = d.stepWidth() / d.binSpacing();
+    cur.recordsWritten = SiglockFactory::kRecordCount;
     cur.lockCount = searchStepLocks(siglock_, cur.locks, SiglockFactory::kRecordCount, cur.binVec, widthBins);
     if (cur.lockCount < 1) return;
     for (int32_t i = 0; i < cur.lockCount; ++i) {

@@ -438,14 +438,15 @@ double DspVector::toDecibels(double mult, double base, double offset, double flo
     double top = -DBL_MAX;
     if (!v.realValued()) return top;
     const double lb = std::log(base);
-    // Two passes with the same arithmetic: the logarithms first, then the
-    // scaling, whose divisions no longer wait on each call in turn.
+    // Separate passes with the same arithmetic: the logarithms first, then
+    // the scaling, whose divisions no longer wait on each call in turn and
+    // run two at a time where the vector unit has room, then the largest.
     forEach4(v.count, [&](int32_t i) { v.at(i) = std::log(std::max(v.at(i), floor)); });
-    for (int32_t i = 0; i < v.count; ++i) {
-        const double y = mult * v.at(i) / lb + offset;
-        v.at(i) = y;
-        if (y > top) top = y;
-    }
+    double *p = v.p;
+    const int64_t stride = v.stride();
+    for (int64_t i = 0; i < v.count; ++i) p[i * stride] = mult * p[i * stride] / lb + offset;
+    for (int32_t i = 0; i < v.count; ++i)
+        if (v.at(i) > top) top = v.at(i);
     return top;
 }
 
