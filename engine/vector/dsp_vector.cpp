@@ -41,16 +41,20 @@ void combineSameKind(DspVector &self, DspVector &other, Op op) {
 template <bool kComplex, bool kConjugate>
 void windowedCopy(const double *in, const StridedView &w, int32_t windowed, int32_t i0, int32_t i1, double *dst) {
     constexpr int64_t kWidth = kComplex ? 2 : 1;
+    const int32_t iw = std::max(i0, std::min(windowed, i1));
     const int64_t ws = w.stride();
-    for (int32_t i = i0; i < i1; ++i, dst += kWidth) {
+    for (int32_t i = i0; i < iw; ++i) {
         const double *x = in + kWidth * i;
-        dst[0] = x[0];
-        if (kComplex) dst[1] = kConjugate ? -x[1] : x[1];
-        if (i < windowed) {
-            const double wi = w.p[i * ws];
-            dst[0] *= wi;
-            if (kComplex) dst[1] *= wi;
-        }
+        double *d = dst + kWidth * (i - i0);
+        const double wi = w.p[i * ws];
+        d[0] = x[0] * wi;
+        if (kComplex) d[1] = (kConjugate ? -x[1] : x[1]) * wi;
+    }
+    for (int32_t i = iw; i < i1; ++i) {
+        const double *x = in + kWidth * i;
+        double *d = dst + kWidth * (i - i0);
+        d[0] = x[0];
+        if (kComplex) d[1] = kConjugate ? -x[1] : x[1];
     }
 }
 
