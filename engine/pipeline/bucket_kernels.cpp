@@ -259,11 +259,15 @@ void interpolateBuckets(const BucketFrame &f, double *out, int32_t count, Bucket
         [&](int64_t i, double vmax, double) { out[i] = vmax; });
 }
 
-void mapExtrema(const BucketFrame &f, double *out, int32_t count, Extreme which, BucketCarry &carry) {
-    if (!usable(f) || !(f.r > 0.0)) return;
-    const double sign = which == Extreme::kMaximum ? 1.0 : -1.0;
-    bool &pending = which == Extreme::kMaximum ? carry.peakPending : carry.minPending;
-    double &carried = which == Extreme::kMaximum ? carry.peakValue : carry.minValue;
+namespace {
+
+// mapExtrema for one extreme: its sign known to the compiler, the products
+// with it fold into copies and negations.
+template <Extreme kWhich>
+void mapExtremaOf(const BucketFrame &f, double *out, int32_t count, BucketCarry &carry) {
+    constexpr double sign = kWhich == Extreme::kMaximum ? 1.0 : -1.0;
+    bool &pending = kWhich == Extreme::kMaximum ? carry.peakPending : carry.minPending;
+    double &carried = kWhich == Extreme::kMaximum ? carry.peakValue : carry.minValue;
     auto beats = [sign](double v, double current) { return sign * v > sign * current; };
 
     if (pending && count > 0) {
@@ -301,6 +305,16 @@ void mapExtrema(const BucketFrame &f, double *out, int32_t count, Extreme which,
         a = b;
         b = c;
     }
+}
+
+}  // namespace
+
+void mapExtrema(const BucketFrame &f, double *out, int32_t count, Extreme which, BucketCarry &carry) {
+    if (!usable(f) || !(f.r > 0.0)) return;
+    if (which == Extreme::kMaximum)
+        mapExtremaOf<Extreme::kMaximum>(f, out, count, carry);
+    else
+        mapExtremaOf<Extreme::kMinimum>(f, out, count, carry);
 }
 
 void rangeExtremeBuckets(const BucketFrame &f, double *out, int32_t count, Extreme which, BucketCarry &carry) {
