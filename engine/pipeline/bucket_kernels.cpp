@@ -32,6 +32,15 @@ inline int32_t clampedIndex(double v, int32_t lo, int32_t hi) {
     return static_cast<int32_t>(v);
 }
 
+// clampedIndex(std::floor(v), 0, hi) without the floor: the same index for
+// every v, NaN included (floor(v) > 0 exactly when v >= 1, and below hi
+// exactly when v is).
+inline int32_t floorIndex(double v, int32_t hi) {
+    if (!(v >= 1.0)) return 0;
+    if (!(v < hi)) return hi;
+    return static_cast<int32_t>(v);
+}
+
 inline bool usable(const BucketFrame &f) { return f.bins != nullptr && f.n >= 1; }
 
 // Buckets a kernel visits: the written ones and the trailing one.
@@ -126,22 +135,21 @@ Candidate merge(const Candidate &earlier, const Candidate &later, double sign) {
 }
 
 // Catmull-Rom interpolation over n samples read through `sample`; the
-// coefficients are recomputed only when the base index changes.
+// coefficients are recomputed only when the base index changes.  The four
+// samples around the base slide along when it moves up by one or two, as it
+// does from one bucket to the next, so each bin is read about once.
 template <class Sample>
 class CatmullRom {
   public:
     CatmullRom(int32_t n, Sample sample) : n_(n), sample_(sample) {}
 
     double at(double x) {
-        const int32_t j = clampedIndex(std::floor(x), 0, n_ - 1);
+        const int32_t j = floorIndex(x, n_ - 1);
         if (j != j_) {
-            const double pm = sample_(std::max(j - 1, 0));
-            const double p1 = sample_(std::min(j + 1, n_ - 1));
-            const double p2 = sample_(std::min(j + 2, n_ - 1));
-            p0_ = sample_(j);
-            c1_ = (p1 - pm) / 2.0;
-            c3_ = (p2 - p0_) / 2.0 + 2.0 * p0_ + c1_ - 2.0 * p1;
-            c2_ = p1 - c3_ - c1_ - p0_;
+            load(j);
+            c1_ = (p1_ - pm_) / 2.0;
+            c3_ = (p2_ - p0_) / 2.0 + 2.0 * p0_ + c1_ - 2.0 * p1_;
+            c2_ = p1_ - c3_ - c1_ - p0_;
             j_ = j;
         }
         const double t = x - j;
@@ -149,10 +157,35 @@ class CatmullRom {
     }
 
   private:
+    // The samples at j - 1, j, j + 1 and j + 2, each index limited to
+    // 0 .. n - 1.  One step up (j_ + 1 <= n - 1) reuses j, j + 1 and
+    // j + 2 of the old base, two steps up j + 1 and j + 2; both are the same
+    // limited indices as a fresh read.
+    void load(int32_t j) {
+        const int32_t top = n_ - 1;
+        if (j_ >= 0 && j == j_ + 1) {
+            pm_ = p0_;
+            p0_ = p1_;
+            p1_ = p2_;
+            p2_ = sample_(std::min(j + 2, top));
+        } else if (j_ >= 0 && j == j_ + 2) {
+            pm_ = p1_;
+            p0_ = p2_;
+            p1_ = sample_(std::min(j + 1, top));
+            p2_ = sample_(std::min(j + 2, top));
+        } else {
+            pm_ = sample_(std::max(j - 1, 0));
+            p0_ = sample_(j);
+            p1_ = sample_(std::min(j + 1, top));
+            p2_ = sample_(std::min(j + 2, top));
+        }
+    }
+
     int32_t n_;
     Sample sample_;
     int32_t j_ = -1;
-    double p0_ = 0.0, c1_ = 0.0, c2_ = 0.0, c3_ = 0.0;
+    double pm_ = 0.0, p0_ = 0.0, p1_ = 0.0, p2_ = 0.0;
+    double c1_ = 0.0, c2_ = 0.0, c3_ = 0.0;
 };
 
 template <class Sample>
@@ -226,11 +259,15 @@ void interpolateBuckets(const BucketFrame &f, double *out, int32_t count, Bucket
         [&](int64_t i, double vmax, double) { out[i] = vmax; });
 }
 
-void mapExtrema(const BucketFrame &f, double *out, int32_t count, Extreme which, BucketCarry &carry) {
-    if (!usable(f) || !(f.r > 0.0)) return;
-    const double sign = which == Extreme::kMaximum ? 1.0 : -1.0;
-    bool &pending = which == Extreme::kMaximum ? carry.peakPending : carry.minPending;
-    double &carried = which == Extreme::kMaximum ? carry.peakValue : carry.minValue;
+namespace {
+
+// mapExtrema for one extreme: its sign known to the compiler, the products
+// with it fold into copies and negations.
+template <Extreme kWhich>
+void mapExtremaOf(const BucketFrame &f, double *out, int32_t count, BucketCarry &carry) {
+    constexpr double sign = kWhich == Extreme::kMaximum ? 1.0 : -1.0;
+    bool &pending = kWhich == Extreme::kMaximum ? carry.peakPending : carry.minPending;
+    double &carried = kWhich == Extreme::kMaximum ? carry.peakValue : carry.minValue;
     auto beats = [sign](double v, double current) { return sign * v > sign * current; };
 
     if (pending && count > 0) {
@@ -242,24 +279,42 @@ void mapExtrema(const BucketFrame &f, double *out, int32_t count, Extreme which,
     // owned range can hold a peak inside it.
     const int32_t first = clampedIndex(std::ceil(f.lo) - 1.0, 1, f.n - 2);
     const int32_t last = clampedIndex(std::floor(f.hi) + 1.0, 1, f.n - 2);
-    for (int32_t i = first; i <= last; ++i) {
-        const double a = sign * level(f.bins[i - 1]);
-        const double b = sign * level(f.bins[i]);
-        const double c = sign * level(f.bins[i + 1]);
-        if (!(b >= a && b >= c)) continue;
+    // The peak of the parabola through bins i - 1, i, i + 1 (sign applied).
+    auto place = [&](int32_t i, double a, double b, double c) {
         const Vertex p = parabolicPeak(a, b, c);
         const double pos = i + p.offset;
-        if (pos < f.lo || pos > f.hi) continue;
-        const double k = std::floor((pos - f.start) / f.r + 0.5);
+        if (pos < f.lo || pos > f.hi) return;
+        // The bucket is floor(y); the comparisons below are those of
+        // floor(y) with the integral bounds.
+        const double y = (pos - f.start) / f.r + 0.5;
         const double v = sign * p.value;
-        if (k >= 0.0 && k < count) {
-            const int32_t idx = static_cast<int32_t>(k);
+        if (y >= 0.0 && y < count) {
+            const int32_t idx = static_cast<int32_t>(y);
             if (beats(v, out[idx])) out[idx] = v;
-        } else if (k == count && f.trailing) {
+        } else if (y >= count && y < count + 1.0 && f.trailing) {
             if (!pending || beats(v, carried)) carried = v;
             pending = true;
         }
+    };
+    // The three bins around i slide along, each read once.
+    double a = sign * level(f.bins[first - 1]);
+    double b = sign * level(f.bins[first]);
+    for (int32_t i = first; i <= last; ++i) {
+        const double c = sign * level(f.bins[i + 1]);
+        if (b >= a && b >= c) place(i, a, b, c);
+        a = b;
+        b = c;
     }
+}
+
+}  // namespace
+
+void mapExtrema(const BucketFrame &f, double *out, int32_t count, Extreme which, BucketCarry &carry) {
+    if (!usable(f) || !(f.r > 0.0)) return;
+    if (which == Extreme::kMaximum)
+        mapExtremaOf<Extreme::kMaximum>(f, out, count, carry);
+    else
+        mapExtremaOf<Extreme::kMinimum>(f, out, count, carry);
 }
 
 void rangeExtremeBuckets(const BucketFrame &f, double *out, int32_t count, Extreme which, BucketCarry &carry) {

@@ -19,10 +19,12 @@ ChunkProc::ChunkProc(int32_t ifBandCount, int32_t traceCapacity)
       identity_("ChunkProc"),
       ifComp_(std::make_unique<IFCompensator>(ifBandCount)),
       binVec_(0, false),
+      fftVec_(0, true),
       buckets_(traceCapacity),
       holdInput_(0, false) {
     slrBuffer_.setTag("ChP SLRBuf");
     binVec_.setTag("ChP ChewBin");
+    fftVec_.setTag("ChP FFTBuf");
 }
 
 ChunkProc::~ChunkProc() = default;
@@ -68,40 +70,31 @@ void ChunkProc::toDecibels(DspVector &v) const {
 
 // Block (time axis, y scale 1) -> bins of linear power or dB around the step
 // centre, with the window's gain removed: a complex tone of amplitude A at a
-// bin centre reads A^2 (20 log10 A dB).
+// bin centre reads A^2 (20 log10 A dB).  The block is conjugated when
+// inverted, windowed, padded centred to the FFT size and swapped into the
+// transform buffer in one pass; the kept bins are read out of the swapped
+// spectrum straight into their power.
 void ChunkProc::spectrum(DspVector &block, bool inverted) {
     FFTDirective &d = *directive_;
     const bool cplx = d.complexSampling() != 0;
-    VectorMeta &m = block.meta();
-    if (cplx && inverted) block.negateImaginary();
     if (!block.isComplex() && block.points() < 100) block.offset(-block.mean());
 
     d.prepareWindow();
     WindowVec *window = d.windowSpec().window;
-    if (window) {
-        block.multiply(*window);
-        m.yScale *= window->coherentGain;
-    }
     const int32_t fftSize = d.fftSize();
     const int32_t n = block.points();
-    if (n < fftSize) {
-        m.yScale *= static_cast<double>(n) / fftSize;
-        block.padCentered(fftSize, 0);
-    }
-    block.swapHalves();
-    if (!block.isComplex()) m.yScale *= 0.5;
-    block.forwardTransform(0);
-    if (block.isComplex()) block.swapHalves();
+    fftVec_.loadTransformInput(block, window, cplx && inverted, fftSize);
+    VectorMeta &m = fftVec_.meta();
+    if (window) m.yScale *= window->coherentGain;
+    if (n < fftSize) m.yScale *= static_cast<double>(n) / fftSize;
+    if (!fftVec_.isComplex()) m.yScale *= 0.5;
+    fftVec_.forwardTransform(0);
 
     const int32_t numBins = d.numBins();
     int32_t centre = cplx ? fftSize / 2 : fftSize / 4;
     if (!cplx && inverted) centre = 3 * fftSize / 4;
-    block.setView(centre - numBins / 2, numBins, 0);
-    binVec_.assign(block);
-
-    binVec_.magnitudeSquared();
+    binVec_.assignPower(fftVec_, centre - numBins / 2, numBins, fftVec_.isComplex());
     VectorMeta &bm = binVec_.meta();
-    if (bm.yScale != 0.0) binVec_.divideBy(bm.yScale);
     bm.yScale = 1.0;
     if (keepLinear_)
         bm.yUnit = kYLinearPower;
@@ -166,6 +159,7 @@ void ChunkProc::searchLocks(ConvChunk &cur) {
     const FFTDirective &d = *directive_;
     const int32_t nBins = cur.binVec.size();
     const double widthBins = d.stepWidth() / d.binSpacing();
+    cur.recordsWritten = SiglockFactory::kRecordCount;
     cur.lockCount = searchStepLocks(siglock_, cur.locks, SiglockFactory::kRecordCount, cur.binVec, widthBins);
     if (cur.lockCount < 1) return;
     for (int32_t i = 0; i < cur.lockCount; ++i) {

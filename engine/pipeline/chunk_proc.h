@@ -60,6 +60,7 @@ class ChunkProc {
     std::unique_ptr<IFCompensator> ifComp_;
     SiglockFactory siglock_;
     DspVector binVec_;
+    DspVector fftVec_;  // the transform input and, after it, the whole spectrum
     DwellProcess dwell1_, dwell2_;
     BuckInterp buckets_;
     double dbOffset_ = 0.0;

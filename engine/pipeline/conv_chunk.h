@@ -23,12 +23,14 @@ struct ConvChunk {
     }
 
     // Starts the chunk for step n at frequency offset freq: no buckets, no
-    // locks.  Every record is cleared, so no stale lock is ever read.
+    // locks.  The records written since the last start are cleared, so no
+    // stale lock is ever read; a chunk no search ran on has none to clear.
     void begin(int32_t n, double freq) {
         stepIndex = n;
         stepFreq = freq;
         bucketVec.setSize(0);
-        for (SiglockRecord &r : locks) r = SiglockRecord();
+        for (int32_t i = 0; i < recordsWritten; ++i) locks[i] = SiglockRecord();
+        recordsWritten = 0;
         lockCount = 0;
         lockNearLow = lockNearHigh = 0;
     }
@@ -39,6 +41,9 @@ struct ConvChunk {
     double stepFreq = 0.0;    // centre offset of the step, Hz
     int32_t lockCount = 0;    // 0 .. SiglockFactory::kMaxLocks
     SiglockRecord locks[SiglockFactory::kRecordCount];
+    // Leading records that may differ from a new record: whoever writes
+    // records raises it (a lock search may write every one of them).
+    int32_t recordsWritten = 0;
     uint8_t lockNearLow = 0, lockNearHigh = 0;
     DspVector binVec;
     DspVector bucketVec;

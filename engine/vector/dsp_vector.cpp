@@ -35,6 +35,29 @@ void combineSameKind(DspVector &self, DspVector &other, Op op) {
     forEach4(std::min(fa.count, fb.count), [&](int32_t i) { op(fa.at(i), fb.at(i)); });
 }
 
+// Points i0 .. i1 - 1 of a block (complex: re/im pairs, the imaginary parts
+// negated with kConjugate) to dst, those below `windowed` multiplied by the
+// real window w.
+template <bool kComplex, bool kConjugate>
+void windowedCopy(const double *in, const StridedView &w, int32_t windowed, int32_t i0, int32_t i1, double *dst) {
+    constexpr int64_t kWidth = kComplex ? 2 : 1;
+    const int32_t iw = std::max(i0, std::min(windowed, i1));
+    const int64_t ws = w.stride();
+    for (int32_t i = i0; i < iw; ++i) {
+        const double *x = in + kWidth * i;
+        double *d = dst + kWidth * (i - i0);
+        const double wi = w.p[i * ws];
+        d[0] = x[0] * wi;
+        if (kComplex) d[1] = (kConjugate ? -x[1] : x[1]) * wi;
+    }
+    for (int32_t i = iw; i < i1; ++i) {
+        const double *x = in + kWidth * i;
+        double *d = dst + kWidth * (i - i0);
+        d[0] = x[0];
+        if (kComplex) d[1] = kConjugate ? -x[1] : x[1];
+    }
+}
+
 }  // namespace
 
 // ---- construction -----------------------------------------------------------
@@ -314,8 +337,12 @@ int32_t DspVector::divide(DspVector &other) {
 
 void DspVector::copyFromHost(const double *array) {
     const StridedView v = takeView().flat();
-    if (!array) return;
-    forEach4(v.count, [&](int32_t i) { v.at(i) = array[i]; });
+    if (!array || v.count <= 0) return;
+    if (v.stride() == 1)
+        std::memmove(v.p, array,
+                     static_cast<std::size_t>(v.count) * sizeof(double));  // a borrowed host array may be the source
+    else
+        forEach4(v.count, [&](int32_t i) { v.at(i) = array[i]; });
 }
 
 MinMax DspVector::minMax(bool useMagnitude) {
@@ -415,14 +442,15 @@ double DspVector::toDecibels(double mult, double base, double offset, double flo
     double top = -DBL_MAX;
     if (!v.realValued()) return top;
     const double lb = std::log(base);
-    // Two passes with the same arithmetic: the logarithms first, then the
-    // scaling, whose divisions no longer wait on each call in turn.
+    // Separate passes with the same arithmetic: the logarithms first, then
+    // the scaling, whose divisions no longer wait on each call in turn and
+    // run two at a time where the vector unit has room, then the largest.
     forEach4(v.count, [&](int32_t i) { v.at(i) = std::log(std::max(v.at(i), floor)); });
-    for (int32_t i = 0; i < v.count; ++i) {
-        const double y = mult * v.at(i) / lb + offset;
-        v.at(i) = y;
-        if (y > top) top = y;
-    }
+    double *p = v.p;
+    const int64_t stride = v.stride();
+    for (int64_t i = 0; i < v.count; ++i) p[i * stride] = mult * p[i * stride] / lb + offset;
+    for (int32_t i = 0; i < v.count; ++i)
+        if (v.at(i) > top) top = v.at(i);
     return top;
 }
 
@@ -487,6 +515,88 @@ void DspVector::padCentered(int32_t points, int32_t mode) {
     std::fill(p, p + before * w, 0.0);
     std::fill(p + (before + n) * w, p + static_cast<int64_t>(points) * w, 0.0);
     r.points = points;
+}
+
+// ---- fused passes of the spectrum path --------------------------------------
+
+void DspVector::loadTransformInput(DspVector &other, DspVector *window, bool conjugate, int32_t padTo) {
+    other.consumeView();
+    const StridedView w = window ? window->takeView() : StridedView{};
+    const StridedView src = other.peekView();
+    if (!body_ || !other.body_ || other.body_ == body_ || !w.realValued()) return;
+    const bool complex = src.kind == kViewComplex;
+    const int32_t n = src.count;
+    const int32_t total = std::max(n, padTo);
+    reshape(total, complex, false);
+    if (points() != total) return;
+
+    // Point i of the padded block (i + before) lands at (i + before +
+    // floor(total / 2)) mod total after the half swap; the zeros of the
+    // padding fill the rest.
+    const int64_t wd = complex ? 2 : 1;
+    const int64_t before = (static_cast<int64_t>(total) - n) / 2;
+    const int64_t first = (before + total / 2) % (total > 0 ? total : 1);
+    const int32_t windowed = std::min(n, w.count);
+    double *out = body_->rec.data;
+    const int32_t split = static_cast<int32_t>(std::min<int64_t>(n, total - first));
+    auto copy = [&](int32_t i0, int32_t i1, double *dst) {
+        if (!complex)
+            windowedCopy<false, false>(src.p, w, windowed, i0, i1, dst);
+        else if (conjugate)
+            windowedCopy<true, true>(src.p, w, windowed, i0, i1, dst);
+        else
+            windowedCopy<true, false>(src.p, w, windowed, i0, i1, dst);
+    };
+    copy(0, split, out + first * wd);
+    copy(split, n, out);
+    const int64_t gapStart = (first + n) % (total > 0 ? total : 1);
+    const int64_t gap = total - n;
+    const int64_t gapSplit = std::min(gap, total - gapStart);
+    std::fill(out + gapStart * wd, out + (gapStart + gapSplit) * wd, 0.0);
+    std::fill(out, out + (gap - gapSplit) * wd, 0.0);
+
+    VectorMeta &m = body_->meta;
+    m = other.body_->meta;
+    m.xStart = m.xStart == 0.0 ? -static_cast<double>(total / 2) * m.xStep : 0.0;
+}
+
+void DspVector::assignPower(DspVector &other, int32_t start, int32_t count, bool halvesSwapped) {
+    other.consumeView();
+    if (!body_ || !other.body_ || other.body_ == body_) return;
+    if (start < 0 || count < 0) start = count = 0;
+    const StridedView src = other.peekView();
+    const bool complex = src.kind == kViewComplex;
+    const int32_t total = src.count;
+    reshape(count, false, false);
+    if (points() != count) return;
+
+    VectorMeta &m = body_->meta;
+    m = other.body_->meta;
+    if (halvesSwapped) m.xStart = m.xStart == 0.0 ? -static_cast<double>(total / 2) * m.xStep : 0.0;
+    m.xStart += start * m.xStep;
+    m.yScale *= m.yScale;
+    const double s = m.yScale;
+    const bool rescale = s != 0.0 && s != 1.0;
+    const double inv = rescale ? 1.0 / s : 1.0;
+    // Point j of the swapped block is point (j + ceil(total / 2)) mod total.
+    const int64_t shift = halvesSwapped ? (static_cast<int64_t>(total) + 1) / 2 : 0;
+    double *out = body_->rec.data;
+    for (int32_t k = 0; k < count; ++k) {
+        const int64_t j = static_cast<int64_t>(start) + k;
+        if (j >= total) {
+            out[k] = 0.0;
+            continue;
+        }
+        const int64_t q = j + shift < total ? j + shift : j + shift - total;
+        double p;
+        if (complex) {
+            const double a = src.p[2 * q], b = src.p[2 * q + 1];
+            p = a * a + b * b;
+        } else {
+            p = src.p[q] * src.p[q];
+        }
+        out[k] = rescale ? p * inv : p;
+    }
 }
 
 // ---- transforms -------------------------------------------------------------

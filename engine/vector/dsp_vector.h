@@ -184,6 +184,18 @@ class DspVector {
     // points (zeros after).  Other modes do nothing.
     void padCentered(int32_t points, int32_t mode);
 
+    // ---- fused passes of the spectrum path (other is not changed)
+    // This vector becomes the transform input of other's samples in one
+    // pass: what other.negateImaginary() (with conjugate), other.multiply(
+    // window) (a real window, or null for none), other.padCentered(padTo, 0)
+    // and other.swapHalves() would leave in other, with other's metadata.
+    void loadTransformInput(DspVector &other, DspVector *window, bool conjugate, int32_t padTo);
+    // This vector becomes the power of count points of other from start,
+    // other read as other.swapHalves() would leave it when halvesSwapped:
+    // what other.setView(start, count), assign(other), magnitudeSquared()
+    // and divideBy(yScale) (unless yScale is 0) would leave here.
+    void assignPower(DspVector &other, int32_t start, int32_t count, bool halvesSwapped);
+
     // ---- raw access for the engine's own kernels
     // The view the next operation works on; a one-shot view is dropped.
     StridedView takeView();

@@ -15,17 +15,21 @@ void ProgressVector::setClamps(double low, double high) {
     high_ = high;
 }
 
-bool ProgressVector::appendValue(double value) {
-    const int32_t at = lastIndex_ + 1;
-    if (at >= points() || at >= capacity() || !data()) return false;
+double ProgressVector::clampedValue(double value) const {
     if (clamped()) {
-        if (std::isnan(value) || value < low_)
-            value = low_;
-        else if (value > high_)
-            value = high_;
+        if (std::isnan(value) || value < low_) return low_;
+        if (value > high_) return high_;
     }
-    data()[at] = value;
-    lastIndex_ = at;
+    return value;
+}
+
+int32_t ProgressVector::room() const {
+    return data() ? std::max(std::min(points(), capacity()) - (lastIndex_ + 1), 0) : 0;
+}
+
+bool ProgressVector::appendValue(double value) {
+    if (room() < 1) return false;
+    data()[++lastIndex_] = clampedValue(value);
     return true;
 }
 
@@ -34,9 +38,10 @@ bool ProgressVector::appendFrom(DspVector &other) {
     const StridedView v = other.peekView();
     other.consumeView();
     if (!v.realValued()) return false;
-    for (int32_t i = 0; i < v.count; ++i)
-        if (!appendValue(v.at(i))) return false;
-    return true;
+    const int32_t n = std::min(v.count, room());
+    for (int32_t i = 0; i < n; ++i) data()[lastIndex_ + 1 + i] = clampedValue(v.at(i));
+    lastIndex_ += n;
+    return n == v.count;
 }
 
 int32_t ProgressVector::lastReadable() const { return std::min(lastIndex_, std::min(points(), capacity()) - 1); }

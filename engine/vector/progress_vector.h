@@ -53,6 +53,10 @@ class ProgressVector : public DspVector {
     int32_t readIndex() const { return readIndex_; }
 
   private:
+    // value as stored: limited to the clamps when there are any.
+    double clampedValue(double value) const;
+    // Values that still fit: up to the vector's points and its storage.
+    int32_t room() const;
     // The last index that still holds a value after the storage shrank
     // under the progress (a reshape to fewer points).
     int32_t lastReadable() const;

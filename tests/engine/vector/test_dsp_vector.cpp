@@ -482,6 +482,79 @@ TEST(DspVectorOps, PadCenteredClearsStaleStorage) {
     EXPECT_EQ(values(v), (std::vector<double>{0, 0, 1, 1, 0, 0}));
 }
 
+// The fused passes of the spectrum path against the operations they stand
+// for, run one after the other: the same values bit for bit and the same
+// metadata, for odd and even lengths, with and without padding, conjugation,
+// a window shorter than the block, and stale storage in the target.
+struct FusedCase {
+    int32_t points;  // block points
+    bool complex;
+    int32_t padTo;
+    int32_t windowPoints;  // 0: no window
+    bool conjugate;
+    int32_t start, count;  // bins read back
+};
+
+class DspVectorFused : public ::testing::TestWithParam<FusedCase> {};
+
+TEST_P(DspVectorFused, MatchesTheOperationsOneByOne) {
+    const FusedCase c = GetParam();
+    DspVector block(0, false), window(0, false);
+    if (c.complex) {
+        setComplex(block, ramp(c.points));
+    } else {
+        std::vector<double> x;
+        for (int32_t i = 0; i < c.points; ++i) x.push_back(std::sin(0.3 * i) + 0.1 * i);
+        setReal(block, x);
+    }
+    block.setAxisX(0, 0.0, 0.125);
+    block.setAxisY(15, 0.5, 3.0);
+    std::vector<double> w;
+    for (int32_t i = 0; i < c.windowPoints; ++i) w.push_back(0.5 + 0.4 * std::cos(0.2 * i));
+    setReal(window, w);
+    DspVector *win = c.windowPoints > 0 ? &window : nullptr;
+
+    DspVector fused(64, true);  // stale storage larger than the need
+    fused.fill(-7.0);
+    fused.loadTransformInput(block, win, c.conjugate, c.padTo);
+
+    DspVector steps(block, false);
+    if (c.conjugate) steps.negateImaginary();
+    if (win) steps.multiply(*win);
+    steps.padCentered(c.padTo, 0);
+    steps.swapHalves();
+    ASSERT_EQ(fused.points(), steps.points());
+    ASSERT_EQ(fused.isComplex(), steps.isComplex());
+    EXPECT_EQ(values(fused), values(steps));
+    EXPECT_EQ(fused.meta().xStart, steps.meta().xStart);
+    EXPECT_EQ(fused.meta().yScale, steps.meta().yScale);
+
+    fused.forwardTransform(0);
+    steps.forwardTransform(0);
+    DspVector power(200, false), expected(0, false);
+    power.fill(5.0);
+    const bool swapped = fused.isComplex();
+    power.assignPower(fused, c.start, c.count, swapped);
+    if (swapped) steps.swapHalves();
+    steps.setView(c.start, c.count, 0);
+    expected.assign(steps);
+    expected.magnitudeSquared();
+    expected.divideBy(expected.meta().yScale);
+    EXPECT_EQ(values(power), values(expected));
+    EXPECT_FALSE(power.isComplex());
+    EXPECT_EQ(power.meta().xStart, expected.meta().xStart);
+    EXPECT_EQ(power.meta().xStep, expected.meta().xStep);
+    EXPECT_EQ(power.meta().yScale, expected.meta().yScale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DspVectorFused,
+    ::testing::Values(FusedCase{91, true, 128, 91, false, 39, 51}, FusedCase{91, true, 128, 91, true, 0, 128},
+                      FusedCase{10, true, 16, 6, true, 3, 9}, FusedCase{9, true, 9, 9, false, 1, 7},
+                      FusedCase{12, true, 7, 12, true, 2, 5}, FusedCase{5, true, 12, 0, false, 0, 12},
+                      FusedCase{11, true, 15, 11, false, 4, 6}, FusedCase{20, false, 32, 20, false, 2, 14},
+                      FusedCase{7, false, 12, 3, false, 0, 12}));
+
 // ---- transforms -------------------------------------------------------------
 
 class DspVectorTransform : public ::testing::TestWithParam<int> {};
