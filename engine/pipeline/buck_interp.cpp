@@ -108,6 +108,10 @@ void BuckInterp::bucketize(ConvChunk &c) {
         lastBucket_ += count;
         return;
     }
+    // Without storage for the buckets (an allocation failure) the kernel
+    // fills what the vector holds and the rest of the step is lost: the
+    // trace comes up short and the sweep's end marks it "no signal".
+    const int32_t held = std::min(c.bucketVec.points(), count);
     BucketFrame f;
     f.bins = c.binVec.data();
     f.n = n;
@@ -115,10 +119,10 @@ void BuckInterp::bucketize(ConvChunk &c) {
     f.r = R_;
     f.lo = lowBin(n);
     f.hi = highBin(n);
-    f.trailing = reach > last;
+    f.trailing = reach > last && held == count;
     f.firstOdd = (c.firstBucket & 1) != 0;
     f.spread = c.exBinVec.points() == n ? c.exBinVec.data() : nullptr;
-    runDetector(f, c.bucketVec.data(), count);
+    runDetector(f, c.bucketVec.data(), held);
     lastBucket_ += count;
 }
 

@@ -470,6 +470,10 @@ int32_t DspVector::toComplex() {
 void DspVector::mixDown(double freq) {
     if (!isComplex() && toComplex() < 0) return;
     if (!isComplex()) return;
+    // Whole turns per sample do not move the signal: only the fraction is
+    // kept, so that freq * n cannot overflow (to NaN samples) for a huge
+    // frequency.
+    if (!(std::fabs(freq) < 1.0)) freq -= std::floor(freq);
     const StridedView v = peekView();
     for (int32_t n = 0; n < v.count; ++n) {
         // The phase is reduced to one turn before scaling, so it stays exact

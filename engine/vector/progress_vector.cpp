@@ -69,7 +69,9 @@ int32_t ProgressVector::readNewWithin(float *out, int32_t limit) {
 int32_t ProgressVector::readNew(double *out, int32_t limit) {
     const int32_t available = pending();
     if (!out) return available;
-    const int32_t last = std::min(lastReadable(), limit - 1);
+    // A limit of 0 or less copies nothing (limit - 1 would overflow for
+    // INT32_MIN).
+    const int32_t last = limit > 0 ? std::min(lastReadable(), limit - 1) : -1;
     int32_t copied = 0;
     for (int32_t i = readIndex_; i <= last; ++i, ++copied) out[i] = data()[i];
     readIndex_ += copied;

@@ -211,6 +211,24 @@ TEST_F(SimSignalTest, ShiftWithoutSecondArrayWritesOnlyTheFirst) {
     expectLines(spectrum(o.samplesA()), {{150, 0.3}});
 }
 
+// A shift is taken in turns per sample modulo whole turns: 1250 Hz at
+// 1 kHz shifts like 250 Hz, and a shift of 5 kHz at a sample rate of 7e-304
+// (some 7e306 turns per sample, whose multiples overflow) gives finite
+// samples (the noise of that rate) in both arrays.
+TEST_F(SimSignalTest, ShiftIsReducedToAFractionOfATurn) {
+    const Output o = run(Request(100, 1000, true, 1000, 1, false, 1250), 5);
+    expectLines(spectrum(o.samplesA()), {{350, 0.3}});
+    expectLines(spectrum(o.samplesB()), {{850, 0.3}});
+
+    const Output tiny = run(Request(1000, 7.06335e-304, false, 256, 1, false, 5000));
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_TRUE(std::isfinite(tiny.a[i])) << i;
+        EXPECT_TRUE(std::isfinite(tiny.b[i])) << i;
+    }
+    expectUntouchedFrom(tiny.a, 256);
+    expectUntouchedFrom(tiny.b, 256);
+}
+
 struct NoiseCase {
     const char *name;
     Request request;  // 500 samples, amplitude 2

@@ -1,5 +1,6 @@
 // The engine through its exports, driven as a host application drives it.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "engine/corvane.h"
 #include "engine/sequencer/plan_summary.h"
+#include "platform/alloc_layer.h"
 #include "support/engine_host.h"
 
 namespace {
@@ -232,6 +234,49 @@ TEST(EngineLifecycle, SecondStartupReplacesTheFirst) {
     EXPECT_EQ(todoSeqMo(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(updateSeqMo(5e6, 50e3, 137, 0, 1, 2.5e6, 1, 1, 40.8, 0, 0, 0, 0, &adj), 0);
     terminateSA();
+}
+
+// An engine short of vector storage (the vector layer refuses every
+// allocation after the first n of start-up, and after the first m of the
+// sweep) still runs without a fault: the sweep may not complete, but
+// nothing is written outside the buckets it holds and every trace value
+// that arrives is in range.
+TEST(EngineLifecycle, ShortOfStorageRunsSafely) {
+    for (long long n = 0; n < 16; ++n) {
+        for (long long m = 0; m < 16; ++m) {
+            plat::layer_fail_after(n);
+            const bool started = startupSA(4096, 3) != nullptr;
+            plat::layer_fail_after(m);
+            Host h;
+            h.amplitude = 0.5;
+            if (started) h.sweep(2000);
+            plat::layer_reset();
+            terminateSA();
+            for (float v : h.trace) {
+                ASSERT_TRUE(v == -1234.0f || (v >= -500.0f && v <= 500.0f)) << n << " then " << m << " allocations";
+            }
+        }
+    }
+}
+
+// terminateSA hands dsp's transform tables back: a sweep with long windows
+// leaves no more heap behind than start-up and termination alone.
+TEST(EngineLifecycle, TerminateReleasesTheTransformTables) {
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<long long>(m.uordblks + m.hblkhd);
+    };
+    ASSERT_NE(startupSA(16384, 0), nullptr);
+    terminateSA();
+    const long long before = inUse();
+    ASSERT_NE(startupSA(16384, 0), nullptr);
+    ASSERT_EQ(updateSeqMo(5e6, 1e3, 137, 0, 1, 2.5e6, 1, 1, 40.8, 0, 0, 0, 0, nullptr), 0);
+    ASSERT_GE(corvane::planSummary().fftSize, 8192);
+    Host h;
+    ASSERT_TRUE(h.sweep());
+    terminateSA();
+    // The tables of an 8192-point transform alone take some 300 kB.
+    EXPECT_LT(inUse() - before, 128 * 1024);
 }
 
 }  // namespace

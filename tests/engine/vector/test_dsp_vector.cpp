@@ -422,6 +422,27 @@ TEST(DspVectorOps, MixDownShiftsAToneToDc) {
     }
 }
 
+// Whole turns per sample do not move a signal: 2.25 turns mix like 0.25,
+// and a frequency too large for freq x n (here 7e306, an integer) leaves
+// the samples as they are instead of turning them into NaN.
+TEST(DspVectorOps, MixDownReducesWholeTurns) {
+    const int n = 64;
+    DspVector a(n, true), b(n, true), huge(n, true), original(n, true);
+    for (DspVector *v : {&a, &b, &huge, &original}) {
+        for (int i = 0; i < n; ++i) {
+            v->data()[2 * i] = std::cos(0.3 * i);
+            v->data()[2 * i + 1] = std::sin(0.3 * i);
+        }
+    }
+    a.mixDown(0.25);
+    b.mixDown(2.25);
+    huge.mixDown(7e306);
+    for (int i = 0; i < 2 * n; ++i) {
+        EXPECT_NEAR(b.data()[i], a.data()[i], 1e-12) << i;
+        EXPECT_EQ(huge.data()[i], original.data()[i]) << i;
+    }
+}
+
 struct SwapCase {
     std::vector<double> in, out;
 };

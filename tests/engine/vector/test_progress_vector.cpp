@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -106,6 +107,19 @@ TEST(ProgressVector, DoubleReadStopsAtTheLimitButReportsAllPending) {
     EXPECT_EQ(big[4], 14.0);
     EXPECT_EQ(big[5], 15.0);
     EXPECT_EQ(p.readNew(big.data(), 50), 0);
+}
+
+// A limit of 0 or below (down to INT32_MIN) copies nothing and reports the
+// pending values, which stay pending.
+TEST(ProgressVector, DoubleReadWithoutRoomCopiesNothing) {
+    ProgressVector p(8);
+    for (int i = 0; i < 3; ++i) p.appendValue(1.0 + i);
+    std::vector<double> out(4, -1.0);
+    for (int32_t limit : {0, -1, INT32_MIN}) {
+        EXPECT_EQ(p.readNew(out.data(), limit), 3) << limit;
+        EXPECT_EQ(p.readIndex(), 0) << limit;
+    }
+    EXPECT_EQ(out, std::vector<double>(4, -1.0));
 }
 
 TEST(ProgressVector, ReadsStayInsideStorageShrunkUnderTheProgress) {
