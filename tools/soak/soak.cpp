@@ -345,6 +345,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: corvane-soak [sequences] [blocks] [seed]\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress lines as they come, also into a file
     Buffers buf;
     bool ok = true;
     if (sequences > 0) ok = randomSequences(buf, sequences, static_cast<uint64_t>(seed)) && ok;
