@@ -26,9 +26,9 @@
 // holds); numPoints above 16384 is folded into 0 ... 16384 (a sweep of the
 // 2^20 points that larger counts are clamped to takes seconds under the
 // sanitizers; the unit tests plan those).  A trace buffer holds exactly
-// the numPoints in force.  A
-// deposited block holds exactly the samples the plan asks for: the engine
-// copies that many from every block it takes.
+// the numPoints in force; the stretches of host loop serve at most 512
+// requests per input.  A deposited block holds exactly the samples the plan
+// asks for: the engine copies that many from every block it takes.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +59,7 @@ struct Host {
     int32_t lastSeq = 0;     // the sequence number todoSeqMo reported last
     uint8_t paired = 0;      // the last tune request covered two steps
     bool starved = false;    // engine vector storage is being refused
+    int driveBudget = 512;   // requests the host loop may still serve in this input
 };
 
 int32_t foldMaxSamples(int32_t v) {
@@ -263,7 +264,9 @@ void click(fuzz::Input &in, Host &h) {
 void drive(fuzz::Input &in, Host &h) {
     const int requests = 1 + in.byte() % 64;
     const uint8_t form = in.byte();
-    for (int i = 0, clicks = 0; i < requests && clicks < 4 * requests; ++clicks) {
+    // The budget bounds the processing one input can ask for (a few hundred
+    // blocks), so that an input stays well inside the timeout.
+    for (int i = 0, clicks = 0; i < requests && clicks < 4 * requests && h.driveBudget > 0; ++clicks) {
         const int32_t r = clickSeqMo(-1, nullptr);
         require(r >= 0 && r <= 3);
         if (r == 0) continue;  // the sweep ended: the next click starts one
@@ -274,6 +277,7 @@ void drive(fuzz::Input &in, Host &h) {
         const int32_t code = todoSeqMo(&seq, &v1, &v2, &count, &flag);
         if (code == 0) return;  // no engine
         ++i;
+        --h.driveBudget;
         if (code == 3) {
             fuzz::Input quiet(&form, 1);
             const std::vector<double> a = block(quiet, count), b = block(quiet, count);
@@ -319,9 +323,10 @@ void simSignal(fuzz::Input &in) {
 void startup(fuzz::Input &in, Host &h) {
     const int32_t maxSamples = foldMaxSamples(in.i32());
     const int32_t bands = in.i32();
-    const bool starved = h.starved;
+    const Host before = h;
     h = Host();
-    h.starved = starved;
+    h.starved = before.starved;
+    h.driveBudget = before.driveBudget;
     h.engine = startupSA(maxSamples, bands) != nullptr;
     h.maxSamples = maxSamples;
     h.hostPoints = 137;
