@@ -21,22 +21,22 @@
 // prints that table alone; --offset=0|16|32|48
 // places our samples that many bytes past a 64-byte boundary (default 0, as
 // FFTW's own buffers; malloc's 16-byte alignment gives any of them).
-#include "dsp/transform/fft.h"
-#include "dsp/verira.h"
-
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstdlib>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "dsp/transform/fft.h"
+#include "dsp/verira.h"
 
 namespace {
 
@@ -146,7 +146,8 @@ struct FftwFftPair {
 struct DspRfft {
     Rec r;
     Source src;
-    DspRfft(int n, unsigned) : r(n, 0, random_doubles(std::size_t(n)), 2 * n), src(random_doubles(std::size_t(n)), r.v.data) {}
+    DspRfft(int n, unsigned)
+        : r(n, 0, random_doubles(std::size_t(n)), 2 * n), src(random_doubles(std::size_t(n)), r.v.data) {}
     void step() {
         r.v.points = static_cast<int32_t>(src.count);
         r.v.complex = 0;
@@ -164,7 +165,8 @@ struct DspDft {
         return 2 * m;
     }
     DspDft(int n, unsigned)
-        : r(n, 1, random_doubles(2 * std::size_t(n)), chirp_room(n)), src(random_doubles(2 * std::size_t(n)), r.v.data) {
+        : r(n, 1, random_doubles(2 * std::size_t(n)), chirp_room(n)),
+          src(random_doubles(2 * std::size_t(n)), r.v.data) {
         dspi_dft(&r.v, 0);  // builds the chirp cache and grows the record once
     }
     void step() {
@@ -353,7 +355,9 @@ int main(int argc, char **argv) {
         }
     }
     std::printf("samples at %zu bytes past a 64-byte boundary\n", g_offset);
-    std::printf("butterflies: %s\n", isa == dsp::FftIsa::Scalar ? "scalar" : isa == dsp::FftIsa::Sse2 ? "sse2" : "avx2");
+    std::printf("butterflies: %s\n", isa == dsp::FftIsa::Scalar ? "scalar"
+                                     : isa == dsp::FftIsa::Sse2 ? "sse2"
+                                                                : "avx2");
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     if (!tables_only) benchmark::RunSpecifiedBenchmarks();

@@ -1,12 +1,12 @@
 // Buffer kernels: the plain variants beside their blocked ("2") twins, and
 // the per-point cost of the network-analyzer corrections.
-#include "dsp/verira.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "dsp/verira.h"
 
 namespace {
 
@@ -68,10 +68,9 @@ void BM_Correct2Port(benchmark::State &st) {
     for (auto &v : {0, 1, 2, 3})
         for (int64_t i = 0; i < n; ++i) a[v][2 * i] += 2.0;  // tracking away from 0
     for (auto _ : st) {
-        Correct2Port(a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(),
-                     a[5].data(), a[6].data(), a[7].data(), a[8].data(), a[9].data(),
-                     a[10].data(), a[11].data(), a[12].data(), a[13].data(), a[14].data(),
-                     a[15].data(), a[16].data(), a[17].data(), a[18].data(), a[19].data(), 0,
+        Correct2Port(a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(), a[5].data(), a[6].data(),
+                     a[7].data(), a[8].data(), a[9].data(), a[10].data(), a[11].data(), a[12].data(), a[13].data(),
+                     a[14].data(), a[15].data(), a[16].data(), a[17].data(), a[18].data(), a[19].data(), 0,
                      static_cast<int32_t>(n));
         benchmark::ClobberMemory();
     }
@@ -89,8 +88,8 @@ void BM_Compute1PortTerms(benchmark::State &st) {
         m2 = a[1];
         m3 = a[2];
         st.ResumeTiming();
-        Compute1PortTerms(m1.data(), m2.data(), m3.data(), a[3].data(), a[4].data(), a[5].data(),
-                          0, static_cast<int32_t>(n));
+        Compute1PortTerms(m1.data(), m2.data(), m3.data(), a[3].data(), a[4].data(), a[5].data(), 0,
+                          static_cast<int32_t>(n));
         benchmark::ClobberMemory();
     }
     st.SetItemsProcessed(st.iterations() * n);

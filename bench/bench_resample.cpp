@@ -19,8 +19,6 @@
 //             whose aliases land in that band (only where such tones fit
 //             below the input's Nyquist frequency).
 // libsamplerate works in 32-bit floats, ours in doubles.
-#include "dsp/verira.h"
-
 #include <benchmark/benchmark.h>
 #include <samplerate.h>
 
@@ -32,6 +30,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "dsp/verira.h"
 
 namespace {
 
@@ -135,7 +135,8 @@ void BM_kernel(benchmark::State &st) {
     dspc_rsmp(&tab, 4);
     for (auto _ : st) {
         out.points = 2 * kBlock;
-        const int32_t rc = one_call ? dspd_rsmp2(&in, &out, 1, 4, 0.375, &hist) : dspd_rsmp(&in, &out, 1, &tab, 0.375, &hist);
+        const int32_t rc =
+            one_call ? dspd_rsmp2(&in, &out, 1, 4, 0.375, &hist) : dspd_rsmp(&in, &out, 1, &tab, 0.375, &hist);
         benchmark::DoNotOptimize(rc);
         benchmark::DoNotOptimize(out.data);
     }
@@ -213,7 +214,7 @@ void BM_lsr(benchmark::State &st) {
 constexpr int kSegment = 8192;  // analysis length (output samples)
 constexpr int kSkip = 4096;     // output samples skipped (start-up)
 constexpr int kToneInput = 65536;
-constexpr int kGuard = 14;      // bins either side of a tone (Kaiser main lobe)
+constexpr int kGuard = 14;  // bins either side of a tone (Kaiser main lobe)
 
 void fft(std::vector<std::complex<double>> &a) {
     const size_t n = a.size();
@@ -290,8 +291,8 @@ std::vector<double> convert_lsr(const std::vector<double> &x, double ratio) {
 }
 
 struct Quality {
-    double ripple = 0.0;      // up to the band edge
-    double ripple_in = 0.0;   // up to 7/8 of it
+    double ripple = 0.0;       // up to the band edge
+    double ripple_in = 0.0;    // up to 7/8 of it
     double spur = -400.0;      // within the band
     double spur_all = -400.0;  // up to the output's Nyquist frequency
     double stopband = -1.0;    // < 0: not measured
@@ -345,9 +346,10 @@ Quality measure(Convert conv, double ratio) {
 }
 
 void print_quality() {
-    std::printf("Quality (same tones for both): passband ripple dB p-p up to 0.35 and 0.4 of the output\n"
-                "rate (of the input rate when converting up), worst spur dBc within that band and up to\n"
-                "the output's Nyquist frequency, stopband dB\n");
+    std::printf(
+        "Quality (same tones for both): passband ripple dB p-p up to 0.35 and 0.4 of the output\n"
+        "rate (of the input rate when converting up), worst spur dBc within that band and up to\n"
+        "the output's Nyquist frequency, stopband dB\n");
     std::printf("%-10s | %8s %6s %7s %7s %8s | %8s %6s %7s %7s %8s\n", "ratio", "ours .35", ".4", "spur", "to Nyq",
                 "stopband", "lsr .35", ".4", "spur", "to Nyq", "stopband");
     for (int r = 0; r < kRatioCount; ++r) {
@@ -389,7 +391,8 @@ class PairReporter : public benchmark::ConsoleReporter {
         for (int r = 0; r < kRatioCount; ++r)
             for (int c = 0; c < 2; ++c)
                 for (int b : {0, kBlock}) {
-                    const std::string args = "/" + std::to_string(r) + "/" + std::to_string(c) + "/" + std::to_string(b);
+                    const std::string args =
+                        "/" + std::to_string(r) + "/" + std::to_string(c) + "/" + std::to_string(b);
                     auto o = rate.find("BM_ours" + args), l = rate.find("BM_lsr" + args);
                     if (o == rate.end() || l == rate.end()) continue;
                     std::printf("%-10s %-8s %-8s | %10.2f %10.2f | %6.2f\n", kRatioNames[r], c ? "complex" : "real",

@@ -109,11 +109,10 @@ CORVANE_API void terminateSA(void);
  * is rejected: values the plan cannot meet are changed and reported through
  * settingsAdjusted.  detector: 0 peak, 1 sample, 2 negative peak, 3 average,
  * 4 normal; averageType: 0 log, 1 power, 2 voltage. */
-CORVANE_API int32_t updateSeqMo(double spanHz, double rbwHz, int32_t numPoints, int32_t detector,
-                                int32_t averageType, double sampleRateHz, int32_t acqPerStep,
-                                int32_t averageCount, double usableBwPercent, uint8_t ifCompensation,
-                                uint8_t oddStepCount, uint8_t pairedSteps, uint8_t siglockEnable,
-                                uint8_t *settingsAdjusted);
+CORVANE_API int32_t updateSeqMo(double spanHz, double rbwHz, int32_t numPoints, int32_t detector, int32_t averageType,
+                                double sampleRateHz, int32_t acqPerStep, int32_t averageCount, double usableBwPercent,
+                                uint8_t ifCompensation, uint8_t oddStepCount, uint8_t pairedSteps,
+                                uint8_t siglockEnable, uint8_t *settingsAdjusted);
 /* -1 runs the engine to its next request; a sequence number acknowledges the
  * pending request.  Results above. */
 CORVANE_API int32_t clickSeqMo(int32_t sequenceNumber, uint8_t *settingsAdjusted);

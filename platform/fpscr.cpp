@@ -11,9 +11,7 @@ uint32_t fpscr_read() {
     return v;
 }
 
-void fpscr_write(uint32_t value) {
-    __asm__ volatile("vmsr fpscr, %0" : : "r"(value) : "memory");
-}
+void fpscr_write(uint32_t value) { __asm__ volatile("vmsr fpscr, %0" : : "r"(value) : "memory"); }
 
 void fpscr_clear_vector_length() {
     const uint32_t v = fpscr_read();
@@ -32,8 +30,8 @@ void fpscr_restore(uint32_t value, uint32_t) { fpscr_write(value); }
 
 #include <cfenv>
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
-#  include <xmmintrin.h>
-#  define PLAT_FPSCR_SSE 1
+#include <xmmintrin.h>
+#define PLAT_FPSCR_SSE 1
 #endif
 
 namespace plat {
@@ -71,15 +69,19 @@ constexpr FlagMap kFlags[] = {
 int host_round(uint32_t rmode) {
     switch (rmode) {
 #ifdef FE_UPWARD
-    case 1: return FE_UPWARD;
+        case 1:
+            return FE_UPWARD;
 #endif
 #ifdef FE_DOWNWARD
-    case 2: return FE_DOWNWARD;
+        case 2:
+            return FE_DOWNWARD;
 #endif
 #ifdef FE_TOWARDZERO
-    case 3: return FE_TOWARDZERO;
+        case 3:
+            return FE_TOWARDZERO;
 #endif
-    default: return FE_TONEAREST;
+        default:
+            return FE_TONEAREST;
     }
 }
 
@@ -104,8 +106,7 @@ constexpr uint32_t kMxcsrFlags = 0x3Fu;
 constexpr uint32_t kMxcsrDenormal = 0x02u;
 constexpr uint32_t kMxcsrFlush = 0x8040u;
 constexpr uint32_t kMxcsrFtz = 0x8000u;
-constexpr uint32_t kHardwareMask =
-    kFpscrFlagsMask | kFpscrRModeMask | kFpscrFlushToZero;
+constexpr uint32_t kHardwareMask = kFpscrFlagsMask | kFpscrRModeMask | kFpscrFlushToZero;
 #else
 constexpr uint32_t kHardwareMask = 0x1Fu | kFpscrRModeMask;
 #endif

@@ -20,10 +20,10 @@
 
 namespace plat {
 
-constexpr uint32_t kFpscrFlagsMask = 0x9Fu;          // IOC DZC OFC UFC IXC IDC
-constexpr uint32_t kFpscrLenMask = 0x70000u;         // vector length - 1
-constexpr uint32_t kFpscrStrideMask = 0x300000u;     // vector stride
-constexpr uint32_t kFpscrRModeMask = 0xC00000u;      // rounding mode
+constexpr uint32_t kFpscrFlagsMask = 0x9Fu;       // IOC DZC OFC UFC IXC IDC
+constexpr uint32_t kFpscrLenMask = 0x70000u;      // vector length - 1
+constexpr uint32_t kFpscrStrideMask = 0x300000u;  // vector stride
+constexpr uint32_t kFpscrRModeMask = 0xC00000u;   // rounding mode
 constexpr int kFpscrRModeShift = 22;
 constexpr uint32_t kFpscrFlushToZero = 0x1000000u;
 constexpr uint32_t kFpscrDefaultNaN = 0x2000000u;
@@ -48,13 +48,13 @@ void fpscr_restore(uint32_t value, uint32_t detail);
 // Saves the word when made and writes it back when it goes out of scope,
 // so a call leaves the caller's rounding, flush and flags as it found them.
 class FpscrScope {
-public:
+  public:
     FpscrScope() : word_(fpscr_read()), detail_(fpscr_host_detail()) {}
     ~FpscrScope() { fpscr_restore(word_, detail_); }
     FpscrScope(const FpscrScope &) = delete;
     FpscrScope &operator=(const FpscrScope &) = delete;
 
-private:
+  private:
     uint32_t word_;
     uint32_t detail_;
 };

@@ -3,9 +3,10 @@
 // e^|x| / sqrt(2 pi |x|) * sum ((2k-1)!!)^2 / (k! (8|x|)^k), k = 0..21.
 // Both are evaluated by Horner's rule.
 #include "dsp/core/bessel.h"
-#include "dsp/core/complex.h"
 
 #include <cmath>
+
+#include "dsp/core/complex.h"
 
 namespace dsp {
 

@@ -1,8 +1,8 @@
 // The two-operand family: the shared frame and its members.
+#include <cstring>
+
 #include "dsp/core/complex.h"
 #include "dsp/core/scratch.h"
-
-#include <cstring>
 
 namespace {
 
@@ -143,8 +143,7 @@ int32_t run_padded(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, const Op &op)
 
 // Sets d's shape for a result of `points` samples; keeps the operand values
 // when d shares storage with one of them.
-int32_t shape_result(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, int32_t points, int32_t cplx,
-                     int32_t old_points) {
+int32_t shape_result(const dsp_vec *a, const dsp_vec *b, dsp_vec *d, int32_t points, int32_t cplx, int32_t old_points) {
     const int32_t old_cplx = d->complex;
     const bool shared = dsp::shares(d, a) || dsp::shares(d, b) || d == a || d == b;
     d->points = points;

@@ -1,12 +1,12 @@
 // Element-wise mathematics: each member maps every sample through one
 // function, with the family's guards (1e+100 for overflow, the exponential
 // guard, the logarithm floor).
+#include <cfloat>
+#include <cmath>
+
 #include "dsp/core/bessel.h"
 #include "dsp/core/sample_map.h"
 #include "platform/bessel.h"
-
-#include <cfloat>
-#include <cmath>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Tolerant rounding and comparison shared by the window, averaging and
 // resampling code.
-#include "dsp/core/internal.h"
-
 #include <cfloat>
 #include <cmath>
+
+#include "dsp/core/internal.h"
 
 namespace {
 

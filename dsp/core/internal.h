@@ -2,10 +2,10 @@
 #ifndef DSP_CORE_INTERNAL_H
 #define DSP_CORE_INTERNAL_H
 
-#include "dsp/verira.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "dsp/verira.h"
 
 namespace dsp {
 
@@ -46,23 +46,21 @@ inline bool readable(const dsp_vec *v) { return v != nullptr && (v->data != null
 int32_t frame2(const dsp_vec *a, const dsp_vec *b, dsp_vec *dst);
 
 // True when the two records point at the same storage.
-inline bool shares(const dsp_vec *a, const dsp_vec *b) {
-    return a->data != nullptr && a->data == b->data;
-}
+inline bool shares(const dsp_vec *a, const dsp_vec *b) { return a->data != nullptr && a->data == b->data; }
 
 // The ordered steps of dsp_free_internal.  The release function of a unit's
 // scratch state is registered when the state is first used (dsp::Scratch in
 // dsp/core/scratch.h does it); the function returns 0 or -1.
 enum class ReleaseStep : int {
-    FirScratch = 0,     // three scratch records of the FIR filtering path
-    StreamFir,          // scratch record of the streaming FIR filter
-    BitrevTables,       // the two bit-reversal table caches of the FFT
-    Dct,                // scratch record and raw buffer of the DCT
-    Dft,                // two scratch records of the arbitrary-length DFT
-    FilterShared,       // two records shared by filtering/decimation/resampling
-    TwiddleTables,      // FFT twiddle-table cache
-    WindowCache,        // window cache
-    RsmpKernels,        // kernel tables and phase-major layout of the resampling interpolator
+    FirScratch = 0,  // three scratch records of the FIR filtering path
+    StreamFir,       // scratch record of the streaming FIR filter
+    BitrevTables,    // the two bit-reversal table caches of the FFT
+    Dct,             // scratch record and raw buffer of the DCT
+    Dft,             // two scratch records of the arbitrary-length DFT
+    FilterShared,    // two records shared by filtering/decimation/resampling
+    TwiddleTables,   // FFT twiddle-table cache
+    WindowCache,     // window cache
+    RsmpKernels,     // kernel tables and phase-major layout of the resampling interpolator
     Count
 };
 void register_release(ReleaseStep step, int32_t (*release)());

@@ -1,9 +1,9 @@
 // The vector record: storage rules, growth, the memory hooks, copying,
 // appending, comparison and the release of the library's scratch state.
+#include <cstring>
+
 #include "dsp/core/scratch.h"
 #include "platform/heap.h"
-
-#include <cstring>
 
 namespace {
 
@@ -27,9 +27,7 @@ int64_t need_of(int64_t points, int32_t complex_flag) {
     return need;
 }
 
-void register_release(ReleaseStep step, int32_t (*release)()) {
-    g_release[static_cast<int>(step)] = release;
-}
+void register_release(ReleaseStep step, int32_t (*release)()) { g_release[static_cast<int>(step)] = release; }
 
 void *raw_alloc(std::size_t bytes) { return plat::heap_alloc(bytes); }
 void *raw_realloc(void *p, std::size_t bytes) { return plat::heap_realloc(p, bytes); }

@@ -86,7 +86,8 @@ template <class FW, class FC>
 int32_t apply_complex(dsp_vec *v, FW fw, FC fc) {
     if (!readable(v)) return -1;
     if (!v->complex) return widen_with(v, fw);
-    return apply_same(v, [](double x) { return x; }, fc);
+    return apply_same(
+        v, [](double x) { return x; }, fc);
 }
 
 }  // namespace dsp

@@ -5,10 +5,10 @@
 #ifndef DSP_CORE_TONE_H
 #define DSP_CORE_TONE_H
 
-#include "dsp/core/complex.h"
-
 #include <cmath>
 #include <cstdint>
+
+#include "dsp/core/complex.h"
 
 namespace dsp {
 

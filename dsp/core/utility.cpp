@@ -276,7 +276,14 @@ DSP_API int32_t dspi_swap_halves2(dsp_vec *v) {
 }
 
 DSP_API int32_t dspi_timesi(dsp_vec *v) {
-    return dsp::apply_complex(v, [](double x) { return Cx{0.0, x}; }, [](Cx z) { return Cx{-z.im, z.re}; });
+    return dsp::apply_complex(
+        v,
+        [](double x) {
+            return Cx{0.0, x};
+        },
+        [](Cx z) {
+            return Cx{-z.im, z.re};
+        });
 }
 
 }  // extern "C"

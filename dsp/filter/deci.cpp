@@ -1,8 +1,8 @@
 // Decimation: every M-th sample, with the phase carried between blocks.
-#include "dsp/filter/history.h"
-
 #include <cmath>
 #include <cstring>
+
+#include "dsp/filter/history.h"
 
 namespace {
 

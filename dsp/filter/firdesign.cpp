@@ -4,10 +4,10 @@
 // Tap n of an N-tap design sits at t = n - (N - 1) / 2: t = 0 at the centre
 // of an odd filter, t = +-0.5, +-1.5, ... for an even one.  Cut-offs are in
 // cycles per sample.
-#include "dsp/core/complex.h"
-
 #include <cmath>
 #include <cstring>
+
+#include "dsp/core/complex.h"
 
 namespace {
 
@@ -84,17 +84,23 @@ double centre_position(int32_t taps) { return taps % 2 != 0 ? 0.0 : 0.5; }
 
 double smooth_default_x(int32_t taps) {
     switch (taps) {
-        case 3: return 6.321022275;
-        case 4: return 7.5194;
-        case 6: return 10.686;
-        case 8: return 13.962;
-        case 11: return 18.85664;
-        default: return taps % 2 == 0 ? taps * kPi / 2.0 + 1.4 : (taps + 1) * kPi / 2.0;
+        case 3:
+            return 6.321022275;
+        case 4:
+            return 7.5194;
+        case 6:
+            return 10.686;
+        case 8:
+            return 13.962;
+        case 11:
+            return 18.85664;
+        default:
+            return taps % 2 == 0 ? taps * kPi / 2.0 + 1.4 : (taps + 1) * kPi / 2.0;
     }
 }
 
 void smoothing(double *h, int32_t taps, double x) {
-    const double *fixed = x != 0.0 ? nullptr
+    const double *fixed = x != 0.0    ? nullptr
                           : taps == 5 ? kSmooth5
                           : taps == 7 ? kSmooth7
                           : taps == 9 ? kSmooth9
@@ -117,12 +123,18 @@ void smoothing(double *h, int32_t taps, double x) {
 
 double sinhc_default_x(int32_t taps) {
     switch (taps) {
-        case 3: return 5.922377;
-        case 5: return 9.4861669;
-        case 7: return 12.56733;
-        case 9: return 15.939169;
-        case 11: return 19.10109;
-        default: return taps * 1.610830415 + 1.386795655;
+        case 3:
+            return 5.922377;
+        case 5:
+            return 9.4861669;
+        case 7:
+            return 12.56733;
+        case 9:
+            return 15.939169;
+        case 11:
+            return 19.10109;
+        default:
+            return taps * 1.610830415 + 1.386795655;
     }
 }
 
@@ -153,7 +165,9 @@ void sinhc_shape(double *h, int32_t taps, double x) {
 int32_t design(double *h, int32_t taps, int32_t kind, double p1, double p2) {
     const double f = p1;
     switch (kind) {
-        case 0: bandpass(h, taps, p1, p2); break;
+        case 0:
+            bandpass(h, taps, p1, p2);
+            break;
         case 1:
             bandpass(h, taps, p1, p2);
             complement(h, taps);
@@ -162,8 +176,12 @@ int32_t design(double *h, int32_t taps, int32_t kind, double p1, double p2) {
             lowpass(h, taps, f, 0.0);
             complement(h, taps);
             break;
-        case 3: lowpass(h, taps, f, 0.0); break;
-        case 4: smoothing(h, taps, p1); break;
+        case 3:
+            lowpass(h, taps, f, 0.0);
+            break;
+        case 4:
+            smoothing(h, taps, p1);
+            break;
         case 5:
             lowpass(h, taps, f, p2);
             unit_sum(h, taps);
@@ -187,7 +205,9 @@ int32_t design(double *h, int32_t taps, int32_t kind, double p1, double p2) {
                 return 2.0 * f * u * cos_term(u);
             });
             break;
-        case 9: sinhc_shape(h, taps, p1); break;
+        case 9:
+            sinhc_shape(h, taps, p1);
+            break;
         case 10:
             for (int32_t n = 0; n < taps; ++n) {
                 const double u = 2.0 * kPi * f * position(n, taps);
@@ -195,7 +215,8 @@ int32_t design(double *h, int32_t taps, int32_t kind, double p1, double p2) {
                 h[n] = 4.0 * f * f * (s + cos_term(u));
             }
             break;
-        default: return -1;
+        default:
+            return -1;
     }
     return 0;
 }

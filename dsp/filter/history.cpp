@@ -49,8 +49,8 @@ int32_t history_fit(dsp_vec *hist, double delta, int32_t complex_flag, int32_t l
     return dspi_zpad(hist, len);
 }
 
-int32_t stream_out_begin(StreamOut *s, dsp_vec *out, std::initializer_list<const dsp_vec *> operands,
-                         int32_t points, int32_t complex_flag, double delta, const dsp_vec *forward) {
+int32_t stream_out_begin(StreamOut *s, dsp_vec *out, std::initializer_list<const dsp_vec *> operands, int32_t points,
+                         int32_t complex_flag, double delta, const dsp_vec *forward) {
     s->out = out;
     s->dst = out;
     s->shared = false;
@@ -86,8 +86,6 @@ int32_t stream_out_end(StreamOut *s, int32_t status) {
     return status;
 }
 
-dsp_vec *cascade_history() {
-    return &shared().cascade;
-}
+dsp_vec *cascade_history() { return &shared().cascade; }
 
 }  // namespace dsp

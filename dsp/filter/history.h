@@ -20,9 +20,9 @@
 #ifndef DSP_FILTER_HISTORY_H
 #define DSP_FILTER_HISTORY_H
 
-#include "dsp/core/internal.h"
-
 #include <initializer_list>
+
+#include "dsp/core/internal.h"
 
 namespace dsp {
 
@@ -41,10 +41,10 @@ int32_t history_fit(dsp_vec *hist, double delta, int32_t complex_flag, int32_t l
 
 // The output of one streaming call.
 struct StreamOut {
-    dsp_vec *out;   // the caller's output record
-    dsp_vec *dst;   // where the operation writes: out, or a substitute
-    dsp_vec temp;   // substitute used when the shared one is already busy
-    bool shared;    // dst is the library's shared substitute
+    dsp_vec *out;  // the caller's output record
+    dsp_vec *dst;  // where the operation writes: out, or a substitute
+    dsp_vec temp;  // substitute used when the shared one is already busy
+    bool shared;   // dst is the library's shared substitute
 };
 
 // Sets dst's points, complex flag (0/1) and delta and grows it (contents
@@ -56,8 +56,8 @@ struct StreamOut {
 // written directly, as long as out already holds the result's need (growing
 // could release or replace the block being read).  0 or -1; call
 // stream_out_end in either case.
-int32_t stream_out_begin(StreamOut *s, dsp_vec *out, std::initializer_list<const dsp_vec *> operands,
-                         int32_t points, int32_t complex_flag, double delta, const dsp_vec *forward = nullptr);
+int32_t stream_out_begin(StreamOut *s, dsp_vec *out, std::initializer_list<const dsp_vec *> operands, int32_t points,
+                         int32_t complex_flag, double delta, const dsp_vec *forward = nullptr);
 
 // Copies a substitute into the caller's output (dsp_copy) and frees it for
 // the next call; with no substitute does nothing.  Returns 0 or -1 (the copy

@@ -40,8 +40,7 @@ DSP_API int32_t dspd_hwfilt(const dsp_vec *in, dsp_vec *out, const void *reserve
     if (dsp::history_fit(hist, in->delta, in->complex, kState) < 0) return -1;
     const int64_t n = dsp::count_of(in);
     dsp::StreamOut so;
-    int32_t status =
-        dsp::stream_out_begin(&so, out, {hist}, static_cast<int32_t>(n), in->complex, in->delta, in);
+    int32_t status = dsp::stream_out_begin(&so, out, {hist}, static_cast<int32_t>(n), in->complex, in->delta, in);
     if (status < 0) return dsp::stream_out_end(&so, status);
     const int w = dsp::width(in);
     for (int c = 0; c < w; ++c) cascade(in->data + c, so.dst->data + c, n, w, hist->data + c);

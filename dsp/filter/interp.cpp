@@ -1,9 +1,9 @@
 // Table interpolation: zero-order hold, linear, three-point quadratic and
 // cubic spline, with optional clamping outside the table.  The output
 // abscissae are walked in order and the table position only moves forward.
-#include "dsp/core/scratch.h"
-
 #include <cmath>
+
+#include "dsp/core/scratch.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ bool quadratic(const Table &tb, int32_t c, double t, double *value) {
     const double h0 = x[c] - x[c - 1], h1 = x[c + 1] - x[c], d = t - x[c];
     const double den = (h0 + h1) * h1 * h0;
     if (den == 0.0) return false;
-    *value = (y[c - 1] * (d - h1) * h1 * d - y[c] * (d - h1) * (h0 + h1) * (h0 + d) + y[c + 1] * h0 * d * (h0 + d)) /
-             den;
+    *value =
+        (y[c - 1] * (d - h1) * h1 * d - y[c] * (d - h1) * (h0 + h1) * (h0 + d) + y[c + 1] * h0 * d * (h0 + d)) / den;
     return true;
 }
 
@@ -66,8 +66,12 @@ int32_t walk(const Table &tb, const double *xo, double *yo, int32_t count, int32
         if (!locate(t)) return -1;
         const double lo = x[k - 1], hi = x[k];
         switch (method) {
-            case kHold: yo[i] = y[k - 1]; break;
-            case kLinear: yo[i] = ((hi - t) * y[k - 1] + (t - lo) * y[k]) / (hi - lo); break;
+            case kHold:
+                yo[i] = y[k - 1];
+                break;
+            case kLinear:
+                yo[i] = ((hi - t) * y[k - 1] + (t - lo) * y[k]) / (hi - lo);
+                break;
             case kQuadratic: {
                 if (centre < 0) {
                     centre = k;

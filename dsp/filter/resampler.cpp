@@ -2,12 +2,12 @@
 // the split of the ratio into octave stages and a fractional rest) shared by
 // streams, and a state object per stream holding every filter, kernel and
 // decimator history between blocks.
+#include <cmath>
+#include <cstring>
+
 #include "dsp/core/scratch.h"
 #include "dsp/filter/history.h"
 #include "dsp/filter/resampler_halve.h"
-
-#include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -33,9 +33,7 @@ int32_t kernel_history_len(const dsp_vec *kernel) {
 
 // Brings a history record to the wanted kind and length, keeping its values
 // and its delta.
-int32_t fit(dsp_vec *v, int32_t complex_flag, int32_t len) {
-    return dsp::history_fit(v, v->delta, complex_flag, len);
-}
+int32_t fit(dsp_vec *v, int32_t complex_flag, int32_t len) { return dsp::history_fit(v, v->delta, complex_flag, len); }
 
 void zero(dsp_vec *v) {
     const int32_t n = dsp::count_of(v);
@@ -54,9 +52,7 @@ void release_stages(dsph_rsmp_state *s) {
     s->stage_count = 0;
 }
 
-bool skips_fraction(const dsph_rsmp_coef *c) {
-    return c->force_fractional == 0 && dsp::nearly_equal(c->ratio, 1.0);
-}
+bool skips_fraction(const dsph_rsmp_coef *c) { return c->force_fractional == 0 && dsp::nearly_equal(c->ratio, 1.0); }
 
 // Drops the first min(*pending, points) samples of v and lowers *pending.
 int32_t drop_pending(dsp_vec *v, int32_t *pending) {
@@ -262,8 +258,7 @@ DSP_API int32_t dsph_rsmp_state_reset(const dsph_rsmp_coef *c, dsph_rsmp_state *
     return 0;
 }
 
-DSP_API int32_t dsph_rsmp(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c,
-                          dsph_rsmp_state *s) {
+DSP_API int32_t dsph_rsmp(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c, dsph_rsmp_state *s) {
     if (!dsp::readable(in) || !out || !c) return -1;
     // Temporaries for a missing state (zero history, nothing dropped) or work
     // vector, released on every exit path.  The work vector is reshaped while

@@ -8,9 +8,9 @@
 // convolution over consecutive outputs.
 #include "dsp/filter/resampler_halve.h"
 
-#include "dsp/filter/history.h"
-
 #include <cstring>
+
+#include "dsp/filter/history.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ typedef double v4d __attribute__((vector_size(32), aligned(8)));
 #define DSP_HALVE_STORE4(p, v) __builtin_memcpy((p), &(v), sizeof(v4d))
 
 struct Rows {
-    const double *centre;               // odd filters: the centre tap's samples
-    const double *near[kMaxTaps / 2];   // pair j: newer sample
-    const double *far[kMaxTaps / 2];    // pair j: older sample
-    const double *c;                    // half filter
+    const double *centre;              // odd filters: the centre tap's samples
+    const double *near[kMaxTaps / 2];  // pair j: newer sample
+    const double *far[kMaxTaps / 2];   // pair j: older sample
+    const double *c;                   // half filter
     int32_t pairs;
     bool odd;
 };

@@ -2,13 +2,13 @@
 // per output sample) by weighting S consecutive inputs with phases of a
 // finely tabulated kernel; the stream's last S samples, the fractional
 // position and the consumed count travel in the history record.
-#include "dsp/core/scratch.h"
-#include "dsp/filter/history.h"
-#include "dsp/filter/rsmp_table.h"
-
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+
+#include "dsp/core/scratch.h"
+#include "dsp/filter/history.h"
+#include "dsp/filter/rsmp_table.h"
 
 namespace {
 
@@ -180,10 +180,10 @@ struct Run {
     int32_t s;             // span
     int32_t mode;
     double step;
-    const double *head;    // history followed by the first inputs
-    const double *x;       // the block
-    double last;           // largest window start inside the block: N - S
-    double *wt;            // S weights gathered from the table
+    const double *head;  // history followed by the first inputs
+    const double *x;     // the block
+    double last;         // largest window start inside the block: N - S
+    double *wt;          // S weights gathered from the table
 };
 
 // Produces up to `want` outputs into y, advancing (t, j); returns the count.
@@ -200,8 +200,8 @@ DSP_RSMP_INLINE int32_t run_body(const Run &r, double &t, double &j, int32_t wan
         settle(t, j);
         if (j > r.last) break;
         const int64_t at = static_cast<int64_t>(j);
-        const double *x = at < 0 ? r.head + static_cast<std::size_t>(at + s) * w
-                                 : r.x + static_cast<std::size_t>(at) * w;
+        const double *x =
+            at < 0 ? r.head + static_cast<std::size_t>(at + s) * w : r.x + static_cast<std::size_t>(at) * w;
         // 0 <= u <= P; u == P only by rounding, with fr == 0, and index
         // 1 + P + (S - 1) P = n - 1 is still the last table value.
         const double u = -pd * t;
@@ -324,16 +324,23 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
         std::memcpy(head.data, hist->data, hist_doubles * sizeof(double));
     else
         std::memset(head.data, 0, hist_doubles * sizeof(double));
-    if (lead > 0)
-        std::memcpy(head.data + hist_doubles, in->data, static_cast<std::size_t>(lead) * w * sizeof(double));
+    if (lead > 0) std::memcpy(head.data + hist_doubles, in->data, static_cast<std::size_t>(lead) * w * sizeof(double));
 
     // Long runs read the phase-major layout (its lookup compares the whole
     // table); short ones read the table directly.  The outputs are the same.
     const int32_t p = (n - 2) / s;
     const bool long_run = room >= 64 && static_cast<int64_t>(p + 1) * 2 * s <= (int64_t(1) << 22);
     const double *phases = long_run ? phase_major(table->data, n, s, p) : nullptr;
-    const Run r{table->data + 1, phases, p, s, mode, step, head.data, in->data,
-                static_cast<double>(nin) - static_cast<double>(s), head.data + head_doubles};
+    const Run r{table->data + 1,
+                phases,
+                p,
+                s,
+                mode,
+                step,
+                head.data,
+                in->data,
+                static_cast<double>(nin) - static_cast<double>(s),
+                head.data + head_doubles};
     double j = -static_cast<double>(s);
     const int32_t made = run(r, t, j, room, so.dst->data, cplx != 0);
     so.dst->points = made;
@@ -345,8 +352,8 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
             j = r.last;
         }
         const int64_t at = static_cast<int64_t>(j);
-        const double *from = at < 0 ? head.data + static_cast<std::size_t>(at + s) * w
-                                    : in->data + static_cast<std::size_t>(at) * w;
+        const double *from =
+            at < 0 ? head.data + static_cast<std::size_t>(at + s) * w : in->data + static_cast<std::size_t>(at) * w;
         double *h = hist->data;
         std::memmove(h, from, hist_doubles * sizeof(double));
         h[hist_doubles] = t;
@@ -359,8 +366,7 @@ DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const d
     return dsp::stream_out_end(&so);
 }
 
-DSP_API int32_t dspd_rsmp2(const dsp_vec *in, dsp_vec *out, int32_t mode, int32_t kind, double step,
-                           dsp_vec *hist) {
+DSP_API int32_t dspd_rsmp2(const dsp_vec *in, dsp_vec *out, int32_t mode, int32_t kind, double step, dsp_vec *hist) {
     // The table of each kind is built once and kept (building the span-13
     // table costs far more than interpolating a block of thousands of
     // samples); the results equal those of a table built for the call.

@@ -6,10 +6,10 @@
 // the end row makes it pass through the dropped point, and afterwards M at
 // the dropped point is interpolated linearly (the cubic's M is linear).  The
 // reduced abscissae and ordinates live in work arrays, so y is only read.
-#include "dsp/core/scratch.h"
-
 #include <cmath>
 #include <cstring>
+
+#include "dsp/core/scratch.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ EndRow not_a_knot(double ya, double ym, double yb, double ha, double hb, bool at
 
 extern "C" {
 
-DSP_API int32_t dspb_cspline_2d(const dsp_vec *xv, const dsp_vec *yv, dsp_vec *y2, double start_value,
-                                double end_value, int32_t start_type, int32_t end_type) {
+DSP_API int32_t dspb_cspline_2d(const dsp_vec *xv, const dsp_vec *yv, dsp_vec *y2, double start_value, double end_value,
+                                int32_t start_type, int32_t end_type) {
     if (!dsp::readable(xv) || !dsp::readable(yv) || !y2) return -1;
     if (xv->complex || yv->complex || xv->points != yv->points) return -1;
     const int32_t n = xv->points;
@@ -93,16 +93,30 @@ DSP_API int32_t dspb_cspline_2d(const dsp_vec *xv, const dsp_vec *yv, dsp_vec *y
         EndRow first{1.0, 0.0, 0.0}, last{1.0, 0.0, 0.0};
         const double h1 = x[1] - x[0], hn = x[n - 1] - x[n - 2];
         switch (start_type) {
-            case kNotAKnot: first = not_a_knot(y[0], y[1], y[2], h1, x[2] - x[1], true); break;
-            case kClamped: first = {2.0, 1.0, 6.0 / h1 * ((y[1] - y[0]) / h1 - start_value)}; break;
-            case kSecond: first = {1.0, 0.0, start_value}; break;
-            default: break;
+            case kNotAKnot:
+                first = not_a_knot(y[0], y[1], y[2], h1, x[2] - x[1], true);
+                break;
+            case kClamped:
+                first = {2.0, 1.0, 6.0 / h1 * ((y[1] - y[0]) / h1 - start_value)};
+                break;
+            case kSecond:
+                first = {1.0, 0.0, start_value};
+                break;
+            default:
+                break;
         }
         switch (end_type) {
-            case kNotAKnot: last = not_a_knot(y[n - 3], y[n - 2], y[n - 1], x[n - 2] - x[n - 3], hn, false); break;
-            case kClamped: last = {2.0, 1.0, 6.0 / hn * (end_value - (y[n - 1] - y[n - 2]) / hn)}; break;
-            case kSecond: last = {1.0, 0.0, end_value}; break;
-            default: break;
+            case kNotAKnot:
+                last = not_a_knot(y[n - 3], y[n - 2], y[n - 1], x[n - 2] - x[n - 3], hn, false);
+                break;
+            case kClamped:
+                last = {2.0, 1.0, 6.0 / hn * (end_value - (y[n - 1] - y[n - 2]) / hn)};
+                break;
+            case kSecond:
+                last = {1.0, 0.0, end_value};
+                break;
+            default:
+                break;
         }
         dia[0] = first.diag, sup[0] = first.off, rhs[0] = first.rhs;
         dia[m - 1] = last.diag, sub[m - 1] = last.off, rhs[m - 1] = last.rhs;

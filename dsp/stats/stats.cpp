@@ -8,9 +8,9 @@
 namespace {
 
 using dsp::kHuge;
+using dsp::magsq_nan_guarded;
 using dsp::stats::block_sums;
 using dsp::stats::clamp;
-using dsp::magsq_nan_guarded;
 using dsp::stats::put;
 using dsp::stats::shift_of;
 
@@ -77,10 +77,18 @@ double magsq_sum_of(const dsp_vec *in) {
     double s[1];
     if (in->complex) {
         block_sums<1>(
-            count_of(in), [x](int32_t i, double *p) { p[0] += magsq_nan_guarded({x[2 * i], x[2 * i + 1]}); }, s);
+            count_of(in),
+            [x](int32_t i, double *p) {
+                p[0] += magsq_nan_guarded({x[2 * i], x[2 * i + 1]});
+            },
+            s);
     } else {
         block_sums<1>(
-            count_of(in), [x](int32_t i, double *p) { p[0] += magsq_nan_guarded({x[i], 0.0}); }, s);
+            count_of(in),
+            [x](int32_t i, double *p) {
+                p[0] += magsq_nan_guarded({x[i], 0.0});
+            },
+            s);
     }
     return s[0];
 }

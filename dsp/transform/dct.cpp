@@ -2,12 +2,12 @@
 // by Makhoul's reordering over the real DFT: even samples first, then the
 // odd ones in descending order, a real DFT, and a rotation of each bin by
 // e^(-j pi k / 2N).
+#include <cmath>
+
 #include "dsp/core/complex.h"
 #include "dsp/core/scratch.h"
 #include "dsp/transform/fft_tables.h"
 #include "dsp/verira/transform.h"
-
-#include <cmath>
 
 namespace {
 
@@ -40,7 +40,8 @@ const double *table(int32_t n) {
     DctState &g = dct_state();
     if (g.table && g.table_n == n) return g.table;
     const int32_t count = (n - 1) / 2;
-    double *t = static_cast<double *>(dsp::raw_alloc(2 * static_cast<std::size_t>(count > 0 ? count : 1) * sizeof(double)));
+    double *t =
+        static_cast<double *>(dsp::raw_alloc(2 * static_cast<std::size_t>(count > 0 ? count : 1) * sizeof(double)));
     if (!t) return nullptr;
     if (count > 0) {
         dsp::rotation_pairs(static_cast<std::size_t>(count), kPi / (2.0 * static_cast<double>(n)),

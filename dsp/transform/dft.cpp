@@ -1,15 +1,15 @@
 // DFT of any length (powers of two by the FFT, others by the chirp-z
 // convolution), the real-input DFT and its inverse, and the Hermitian
 // reconstruction of a full spectrum from its half.
+#include <cmath>
+#include <cstring>
+#include <utility>
+
 #include "dsp/core/complex.h"
 #include "dsp/core/scratch.h"
 #include "dsp/transform/fft.h"
 #include "dsp/verira/core.h"
 #include "dsp/verira/transform.h"
-
-#include <cmath>
-#include <cstring>
-#include <utility>
 
 namespace {
 

@@ -3,10 +3,10 @@
 // heap (not the record hooks).  Nothing is evicted before dsp_free_internal.
 #include "dsp/transform/fft_tables.h"
 
+#include <cmath>
+
 #include "dsp/core/complex.h"
 #include "dsp/core/scratch.h"
-
-#include <cmath>
 
 namespace dsp {
 namespace {
@@ -87,7 +87,8 @@ void put_triple(double *t, double c, double s) {
 }
 
 double *build_twiddles(std::size_t n) {
-    double *t = static_cast<double *>(raw_alloc((3 * (n / 2) + laid_doubles(n) + real_laid_doubles(n)) * sizeof(double)));
+    double *t =
+        static_cast<double *>(raw_alloc((3 * (n / 2) + laid_doubles(n) + real_laid_doubles(n)) * sizeof(double)));
     if (!t) return nullptr;
     put_triple(t, 1.0, 0.0);
     put_triple(t + 3, 1.0, 0.0);

@@ -1,9 +1,9 @@
 // Hilbert transform and analytic signal, through the DFT of any length.
+#include <cstring>
+
 #include "dsp/core/internal.h"
 #include "dsp/verira/transform.h"
 #include "dsp/verira/utility.h"
-
-#include <cstring>
 
 // Both keep the record's delta as it was: the forward and inverse DFT would
 // otherwise hand back a rounded (or, for delta 0, a tiny non-zero) value.

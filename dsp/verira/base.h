@@ -6,24 +6,24 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  define DSP_API __declspec(dllexport)
+#define DSP_API __declspec(dllexport)
 #elif defined(__GNUC__)
-#  define DSP_API __attribute__((visibility("default")))
+#define DSP_API __attribute__((visibility("default")))
 #else
-#  define DSP_API
+#define DSP_API
 #endif
 
 #ifdef __cplusplus
-#  define DSP_BEGIN_DECLS extern "C" {
-#  define DSP_END_DECLS }
+#define DSP_BEGIN_DECLS extern "C" {
+#define DSP_END_DECLS }
 #else
-#  define DSP_BEGIN_DECLS
-#  define DSP_END_DECLS
+#define DSP_BEGIN_DECLS
+#define DSP_END_DECLS
 #endif
 
 /* <complex.h> defines a macro named "complex"; keep it away from the field. */
 #if defined(__GNUC__) || defined(__clang__)
-#  pragma push_macro("complex")
+#pragma push_macro("complex")
 #endif
 #undef complex
 
@@ -46,12 +46,12 @@
  * dsp_is_complex and dsp_set_complex below.
  */
 typedef struct dsp_vec {
-    double   delta;     /* spacing of samples on the x axis */
-    double  *data;      /* sample storage */
-    int32_t  capacity;  /* doubles owned behind data */
-    int32_t  points;    /* samples (a complex sample counts once) */
-    int32_t  complex;   /* 0 real, non-zero complex (the library writes 0/1) */
-    int32_t  reserved;  /* zeroed by dsp_init/dsp_destroy, otherwise untouched */
+    double delta;     /* spacing of samples on the x axis */
+    double *data;     /* sample storage */
+    int32_t capacity; /* doubles owned behind data */
+    int32_t points;   /* samples (a complex sample counts once) */
+    int32_t complex;  /* 0 real, non-zero complex (the library writes 0/1) */
+    int32_t reserved; /* zeroed by dsp_init/dsp_destroy, otherwise untouched */
 } dsp_vec;
 
 /* 1 when the record holds complex samples, 0 when real (or v is null). */
@@ -65,11 +65,11 @@ static inline int32_t dsp_set_complex(dsp_vec *v, int32_t flag) {
 }
 
 #if defined(__GNUC__) || defined(__clang__)
-#  pragma pop_macro("complex")
+#pragma pop_macro("complex")
 #endif
 
 /* Status codes. */
-#define DSP_OK    0
+#define DSP_OK 0
 #define DSP_ERROR (-1)
 
 #endif

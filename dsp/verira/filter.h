@@ -107,8 +107,8 @@ DSP_API int32_t dspc_fir2(dsp_vec *dst, int32_t kind);
  * -1: complex x or y, different lengths, n < 4, x not strictly increasing,
  * an end type outside 0 .. 3 (all checked before anything is written), an
  * allocation failure or a singular system (y2 then not valid). */
-DSP_API int32_t dspb_cspline_2d(const dsp_vec *x, const dsp_vec *y, dsp_vec *y2, double start_value,
-                                double end_value, int32_t start_type, int32_t end_type);
+DSP_API int32_t dspb_cspline_2d(const dsp_vec *x, const dsp_vec *y, dsp_vec *y2, double start_value, double end_value,
+                                int32_t start_type, int32_t end_type);
 
 /* Interpolates the table at the abscissae xo (taken in order, expected
  * non-decreasing) into yo (xo's points and delta, real).  mode & 7:

@@ -68,14 +68,13 @@ DSP_API int32_t dspc_rsmp(dsp_vec *table, int32_t kind);
  * that is not finite or is below -1, complex input in mode 0, a mode other than
  * 0 or 1, or a failed allocation (out and hist may then have been resized;
  * a bad stored position is found before out is touched). */
-DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const dsp_vec *table,
-                          double step, dsp_vec *hist);
+DSP_API int32_t dspd_rsmp(const dsp_vec *in, dsp_vec *out, int32_t mode, const dsp_vec *table, double step,
+                          dsp_vec *hist);
 /* dspd_rsmp with the table of the built-in kind (0 .. 4) of 8194, 13314,
  * 2050, 10242 or 13314 points; any failure gives -1.  The table of a kind is
  * built on its first use and kept until dsp_free_internal (the results are
  * those of a table built for the call). */
-DSP_API int32_t dspd_rsmp2(const dsp_vec *in, dsp_vec *out, int32_t mode, int32_t kind, double step,
-                           dsp_vec *hist);
+DSP_API int32_t dspd_rsmp2(const dsp_vec *in, dsp_vec *out, int32_t mode, int32_t kind, double step, dsp_vec *hist);
 
 /* ---- Multi-stage resampler ---------------------------------------------
  * Converts a stream by any real ratio r = input rate / output rate (4.0
@@ -168,8 +167,7 @@ DSP_API int32_t dsph_rsmp_state_reset(const dsph_rsmp_coef *c, dsph_rsmp_state *
  * block / ratio + 1 samples.
  * A failing step returns its code at once (out and the state may hold
  * partial results; reset the stream). */
-DSP_API int32_t dsph_rsmp(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c,
-                          dsph_rsmp_state *s);
+DSP_API int32_t dsph_rsmp(const dsp_vec *in, dsp_vec *out, dsp_vec *work, const dsph_rsmp_coef *c, dsph_rsmp_state *s);
 
 DSP_END_DECLS
 

@@ -33,20 +33,20 @@ DSP_API void vfpdbMul2(double factor, double *buffer, int32_t count);
  *   dst[i] = trunc((src[i] - low) * s + float(out_low))
  * Conversion truncates toward zero, saturates at the int32 limits and
  * gives 0 for NaN (so high == low yields the saturated or 0 values). */
-DSP_API void vfpsb_ScaleToInt(const float *src, int32_t count, float low, float high,
-                              int32_t *dst, int32_t out_low, int32_t out_high);
+DSP_API void vfpsb_ScaleToInt(const float *src, int32_t count, float low, float high, int32_t *dst, int32_t out_low,
+                              int32_t out_high);
 /* As vfpsb_ScaleToInt in blocks of 16; identical results. */
-DSP_API void vfpsb_ScaleToInt2(const float *src, int32_t count, float low, float high,
-                               int32_t *dst, int32_t out_low, int32_t out_high);
+DSP_API void vfpsb_ScaleToInt2(const float *src, int32_t count, float low, float high, int32_t *dst, int32_t out_low,
+                               int32_t out_high);
 /* As vfpsb_ScaleToInt in 64-bit float arithmetic. */
-DSP_API void vfpdb_ScaleToInt(const double *src, int32_t count, double low, double high,
-                              int32_t *dst, int32_t out_low, int32_t out_high);
+DSP_API void vfpdb_ScaleToInt(const double *src, int32_t count, double low, double high, int32_t *dst, int32_t out_low,
+                              int32_t out_high);
 /* As vfpdb_ScaleToInt in blocks of 8; identical results. */
-DSP_API void vfpdb_ScaleToInt2(const double *src, int32_t count, double low, double high,
-                               int32_t *dst, int32_t out_low, int32_t out_high);
+DSP_API void vfpdb_ScaleToInt2(const double *src, int32_t count, double low, double high, int32_t *dst, int32_t out_low,
+                               int32_t out_high);
 /* dst[i] = (src[i] - low) * ((out_high - out_low) / (high - low)) + out_low. */
-DSP_API void vfpdb_ScaleToFP(const double *src, int32_t count, double low, double high,
-                             double *dst, double out_low, double out_high);
+DSP_API void vfpdb_ScaleToFP(const double *src, int32_t count, double low, double high, double *dst, double out_low,
+                             double out_high);
 
 /* ---- Extremes -------------------------------------------------------- */
 
@@ -62,17 +62,14 @@ DSP_API int32_t vfpd_FindMin(const double *data, int32_t start, int32_t end);
 /* As vfpd_FindMax, ignoring indices in [skip_start, skip_end).  When start
  * lies in the skipped range the search starts at skip_end, or returns -1
  * when skip_end >= end. */
-DSP_API int32_t vfpd_FindMax2(const double *data, int32_t start, int32_t end,
-                              int32_t skip_start, int32_t skip_end);
+DSP_API int32_t vfpd_FindMax2(const double *data, int32_t start, int32_t end, int32_t skip_start, int32_t skip_end);
 /* As vfpd_FindMax2 for the minimum. */
-DSP_API int32_t vfpd_FindMin2(const double *data, int32_t start, int32_t end,
-                              int32_t skip_start, int32_t skip_end);
+DSP_API int32_t vfpd_FindMin2(const double *data, int32_t start, int32_t end, int32_t skip_start, int32_t skip_end);
 /* Writes start to *max_index and *min_index, then scans start+1 .. end-1: a
  * value strictly below the minimum becomes the minimum, otherwise one
  * strictly above the maximum becomes the maximum.  Returns 1; returns 0 and
  * writes nothing when start > end, start < 0 or a pointer is null. */
-DSP_API int32_t vfpd_FindMinMax(const double *data, int32_t start, int32_t end,
-                                int32_t *max_index, int32_t *min_index);
+DSP_API int32_t vfpd_FindMinMax(const double *data, int32_t start, int32_t end, int32_t *max_index, int32_t *min_index);
 
 /* ---- Axes, phase and formatting -------------------------------------- */
 
@@ -94,8 +91,7 @@ DSP_API void vfpd_UnwrapPhase(const double *data, int32_t start, int32_t end, do
  * format 0 10 log10 p; 1 sqrt p; 2 phase in degrees; 3 standing-wave ratio
  * (1 + sqrt p) / (1 - sqrt p), 1e6 when sqrt p > 0.999998; 4 return loss
  * -10 log10 p.  Any other format writes nothing. */
-DSP_API void vfpd_FormatBuffer(int32_t format, const double *data, double *out,
-                               int32_t start, int32_t end);
+DSP_API void vfpd_FormatBuffer(int32_t format, const double *data, double *out, int32_t start, int32_t end);
 /* Centred moving average of out[i] for i = start, start+1, ...: the window
  * i-half .. i+half with half = min(i, total-1-i, aperture/2) (windows shrink
  * toward both ends of the whole data, so out[0] = in[0]); stops at the first
@@ -104,20 +100,20 @@ DSP_API void vfpd_FormatBuffer(int32_t format, const double *data, double *out,
  * [-pi, pi].  Returns the number of outputs written; 0 when start == end;
  * -1 when start < 0, start > end, end > total, total < 1, the aperture is
  * below 3 or even, or an array is null.  out must not overlap in. */
-DSP_API int32_t vfpd_Smooth(const double *in, double *out, int32_t total, int32_t start,
-                            int32_t end, int32_t aperture, int32_t phase);
+DSP_API int32_t vfpd_Smooth(const double *in, double *out, int32_t total, int32_t start, int32_t end, int32_t aperture,
+                            int32_t phase);
 /* The same window rule and return value for complex data, averaging the
  * magnitudes and the phases atan2(im, re) separately (the phases are not
  * unwrapped, so a window across the -pi/pi cut averages badly);
  * out[i] = m (cos phi, sin phi).  out must not overlap in. */
-DSP_API int32_t vfpd_SmoothCpx(const double *in, double *out, int32_t total, int32_t start,
-                               int32_t end, int32_t aperture);
+DSP_API int32_t vfpd_SmoothCpx(const double *in, double *out, int32_t total, int32_t start, int32_t end,
+                               int32_t aperture);
 /* Per index, the centre of the circle through the four complex points
  * p0[i] .. p3[i]: the points are paired into the two chords closest to
  * perpendicular and their perpendicular bisectors intersected.  When the
  * chords are less than 10 degrees apart (or degenerate) out[i] = p3[i]. */
-DSP_API void vfpd_CircleFit(const double *p0, const double *p1, const double *p2,
-                            const double *p3, double *out, int32_t start, int32_t end);
+DSP_API void vfpd_CircleFit(const double *p0, const double *p1, const double *p2, const double *p3, double *out,
+                            int32_t start, int32_t end);
 
 /* ---- Floating-point status and control word -------------------------- */
 

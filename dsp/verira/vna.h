@@ -23,9 +23,8 @@ DSP_BEGIN_DECLS
  * Returns end - start (zero or negative, with nothing done, when
  * start >= end; formed without overflow and clamped at INT32_MIN); 0 with
  * nothing done for a null array or start < 0. */
-DSP_API int32_t Correct1Port(const double *directivity, const double *source_match,
-                             const double *reflection_tracking, const double *measured,
-                             double *corrected, int32_t start, int32_t end);
+DSP_API int32_t Correct1Port(const double *directivity, const double *source_match, const double *reflection_tracking,
+                             const double *measured, double *corrected, int32_t start, int32_t end);
 
 /* The three one-port terms from the raw readings measured1..3 of three
  * standards whose known reflections are standard1..3 (any three distinct
@@ -37,9 +36,8 @@ DSP_API int32_t Correct1Port(const double *directivity, const double *source_mat
  * floating-point control word (rounding, flush, exception flags) is left as
  * the caller had it.  Nothing is done for a null array, start < 0 or when
  * the matrix storage cannot be had. */
-DSP_API void Compute1PortTerms(double *measured1, double *measured2, double *measured3,
-                               const double *standard1, const double *standard2,
-                               const double *standard3, int32_t start, int32_t end);
+DSP_API void Compute1PortTerms(double *measured1, double *measured2, double *measured3, const double *standard1,
+                               const double *standard2, const double *standard3, int32_t start, int32_t end);
 
 /* Enhanced-response correction of a reflection and a transmission taken
  * with a one-port calibration at the source port:
@@ -53,11 +51,9 @@ DSP_API void Compute1PortTerms(double *measured1, double *measured2, double *mea
  * be null).  Returns end - start as Correct1Port; 0 with nothing done for a
  * required null array or start < 0. */
 DSP_API int32_t ApplyEnhancedResponse(const double *directivity, const double *source_match,
-                                      const double *reflection_tracking,
-                                      const double *load_match,
-                                      const double *transmission_tracking,
-                                      const double *measured_s11, const double *measured_s21,
-                                      double *corrected_s11, double *corrected_s21,
+                                      const double *reflection_tracking, const double *load_match,
+                                      const double *transmission_tracking, const double *measured_s11,
+                                      const double *measured_s21, double *corrected_s11, double *corrected_s21,
                                       int32_t start, int32_t end, uint8_t correct_load_match);
 
 /* ---- Two-port correction and matrices -------------------------------- */
@@ -77,17 +73,13 @@ DSP_API int32_t ApplyEnhancedResponse(const double *directivity, const double *s
  * Correct1Port (zero or negative, clamped at INT32_MIN, with nothing done,
  * when start >= end); 0 with nothing written for a required null array,
  * start < 0 or missing matrix storage. */
-DSP_API int32_t Correct2Port(const double *tracking_s11, const double *tracking_s12,
-                             const double *tracking_s21, const double *tracking_s22,
-                             const double *match_s11, const double *match_s12,
-                             const double *match_s21, const double *match_s22,
-                             const double *offset_s11, const double *offset_s12,
-                             const double *offset_s21, const double *offset_s22,
-                             const double *measured_s11, const double *measured_s12,
-                             const double *measured_s21, const double *measured_s22,
-                             double *corrected_s11, double *corrected_s12,
-                             double *corrected_s21, double *corrected_s22, int32_t start,
-                             int32_t end);
+DSP_API int32_t Correct2Port(const double *tracking_s11, const double *tracking_s12, const double *tracking_s21,
+                             const double *tracking_s22, const double *match_s11, const double *match_s12,
+                             const double *match_s21, const double *match_s22, const double *offset_s11,
+                             const double *offset_s12, const double *offset_s21, const double *offset_s22,
+                             const double *measured_s11, const double *measured_s12, const double *measured_s21,
+                             const double *measured_s22, double *corrected_s11, double *corrected_s12,
+                             double *corrected_s21, double *corrected_s22, int32_t start, int32_t end);
 
 /* Inverts the n x n complex matrix (row-major) in place by Gauss-Jordan
  * elimination with partial pivoting by modulus.  Returns 1 on success, 1
@@ -102,8 +94,7 @@ DSP_API int32_t invert(double *matrix, int32_t n);
  * Returns r * k; -1 without computing when c > r (the original condition
  * c * c > r * c), when a size is negative, an array needed is null, r * k
  * exceeds the int32 range or the matrix storage cannot be had. */
-DSP_API int32_t MatrixMult(const double *first, const double *second, double *product,
-                           int32_t r, int32_t c, int32_t k);
+DSP_API int32_t MatrixMult(const double *first, const double *second, double *product, int32_t r, int32_t c, int32_t k);
 
 /* Resamples complex data y at abscissae x (n points, monotonic either way,
  * equal neighbours allowed) onto m abscissae xo, moving along the circle
@@ -116,8 +107,8 @@ DSP_API int32_t MatrixMult(const double *first, const double *second, double *pr
  * Returns -1 when x is not monotonic, n < 1 or an array is null; -2 when any
  * output abscissa lies outside the input range (checked before anything is
  * written).  status may be null. */
-DSP_API int32_t CircularInterpolation(int32_t n, const double *x, const double *y, int32_t m,
-                                      const double *xo, double *yo, int32_t *status);
+DSP_API int32_t CircularInterpolation(int32_t n, const double *x, const double *y, int32_t m, const double *xo,
+                                      double *yo, int32_t *status);
 
 /* ---- Layer thickness fit --------------------------------------------- */
 
@@ -126,10 +117,10 @@ DSP_API int32_t CircularInterpolation(int32_t n, const double *x, const double *
  * point (row i < point_count) and tabulated material parameter value
  * (column j < table_count). */
 typedef struct tfmin_tables {
-    int32_t point_count;           /* N, 1 .. 1024 */
-    int32_t table_count;           /* M, 2 .. 20 */
-    float table_reserved[2048];    /* [0 .. M-1]: the tabulated parameter
-                                      values x_j, strictly increasing */
+    int32_t point_count;        /* N, 1 .. 1024 */
+    int32_t table_count;        /* M, 2 .. 20 */
+    float table_reserved[2048]; /* [0 .. M-1]: the tabulated parameter
+                                   values x_j, strictly increasing */
     float eps_re[1024][20];
     float eps_im[1024][20];
     float mu_re[1024][20];
@@ -141,42 +132,40 @@ typedef struct tfmin_measurement {
         int32_t word;              /* not read */
         float frequency_ghz[1024]; /* frequency of point i in GHz */
     } measurement_reserved;
-    float magnitude[1024];         /* measured reflection magnitude */
-    float phase[1024];             /* measured reflection phase, degrees */
-    float thickness_min;           /* thickness search range, mils */
+    float magnitude[1024]; /* measured reflection magnitude */
+    float phase[1024];     /* measured reflection phase, degrees */
+    float thickness_min;   /* thickness search range, mils */
     float thickness_max;
-    int32_t grid_count;            /* K >= 2 grid values of the parameter */
+    int32_t grid_count; /* K >= 2 grid values of the parameter */
 } tfmin_measurement;
 
 typedef struct tfmin_result {
     float best_parameter;
-    float best_thickness;          /* metres */
+    float best_thickness; /* metres */
     float best_error;
-    int32_t evaluations;           /* residual evaluations of the call */
-    float grid_error;              /* smallest residual over the grid */
-    int32_t grid_index;            /* its grid index */
+    int32_t evaluations; /* residual evaluations of the call */
+    float grid_error;    /* smallest residual over the grid */
+    int32_t grid_index;  /* its grid index */
 } tfmin_result;
 
 #if (defined(__cplusplus) && __cplusplus >= 201103L) || \
     (!defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
-#  ifdef __cplusplus
-#    define VERIRA_LAYOUT_ASSERT(c, m) static_assert(c, m)
-#  else
-#    define VERIRA_LAYOUT_ASSERT(c, m) _Static_assert(c, m)
-#  endif
+#ifdef __cplusplus
+#define VERIRA_LAYOUT_ASSERT(c, m) static_assert(c, m)
+#else
+#define VERIRA_LAYOUT_ASSERT(c, m) _Static_assert(c, m)
+#endif
 VERIRA_LAYOUT_ASSERT(offsetof(tfmin_tables, table_reserved) == 8, "tfmin_tables layout");
 VERIRA_LAYOUT_ASSERT(offsetof(tfmin_tables, eps_re) == 8200, "tfmin_tables layout");
 VERIRA_LAYOUT_ASSERT(offsetof(tfmin_tables, mu_im) == 8200 + 3 * 81920, "tfmin_tables layout");
 VERIRA_LAYOUT_ASSERT(sizeof(tfmin_tables) == 335880, "tfmin_tables size");
 VERIRA_LAYOUT_ASSERT(offsetof(tfmin_measurement, magnitude) == 4100, "tfmin_measurement layout");
-VERIRA_LAYOUT_ASSERT(offsetof(tfmin_measurement, thickness_min) == 12292,
-                     "tfmin_measurement layout");
-VERIRA_LAYOUT_ASSERT(offsetof(tfmin_measurement, grid_count) == 12300,
-                     "tfmin_measurement layout");
+VERIRA_LAYOUT_ASSERT(offsetof(tfmin_measurement, thickness_min) == 12292, "tfmin_measurement layout");
+VERIRA_LAYOUT_ASSERT(offsetof(tfmin_measurement, grid_count) == 12300, "tfmin_measurement layout");
 VERIRA_LAYOUT_ASSERT(sizeof(tfmin_measurement) == 12304, "tfmin_measurement size");
 VERIRA_LAYOUT_ASSERT(offsetof(tfmin_result, grid_index) == 20, "tfmin_result layout");
 VERIRA_LAYOUT_ASSERT(sizeof(tfmin_result) == 24, "tfmin_result size");
-#  undef VERIRA_LAYOUT_ASSERT
+#undef VERIRA_LAYOUT_ASSERT
 #endif
 
 /* Fits a flat metal-backed layer to the measured reflection: searches the
@@ -193,8 +182,7 @@ VERIRA_LAYOUT_ASSERT(sizeof(tfmin_result) == 24, "tfmin_result size");
  * K < 2) or parameter values not increasing give the result NaN values,
  * 0 evaluations and grid_index -1.  Uses library-static working storage:
  * one call at a time in the process. */
-DSP_API void tfmin(const tfmin_tables *tables, const tfmin_measurement *measurement,
-                   tfmin_result *result);
+DSP_API void tfmin(const tfmin_tables *tables, const tfmin_measurement *measurement, tfmin_result *result);
 
 DSP_END_DECLS
 

@@ -1,9 +1,9 @@
 // Centre of the circle through four points, per index of complex arrays.
-#include "dsp/verira.h"
-#include "dsp/core/complex.h"
-#include "dsp/vfp/complex_index.h"
-
 #include <cmath>
+
+#include "dsp/core/complex.h"
+#include "dsp/verira.h"
+#include "dsp/vfp/complex_index.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ double chord_angle(Pt u, Pt v) {
 
 extern "C" {
 
-DSP_API void vfpd_CircleFit(const double *p0, const double *p1, const double *p2,
-                            const double *p3, double *out, int32_t start, int32_t end) {
+DSP_API void vfpd_CircleFit(const double *p0, const double *p1, const double *p2, const double *p3, double *out,
+                            int32_t start, int32_t end) {
     if (start >= end || start < 0 || !p0 || !p1 || !p2 || !p3 || !out) return;
     for (int32_t i = start; i < end; ++i) {
         const Pt a = at(p0, i), b = at(p1, i), c = at(p2, i), d = at(p3, i);

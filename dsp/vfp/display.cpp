@@ -1,9 +1,9 @@
 // Axis generation, phase unwrapping and display formatting of complex data.
-#include "dsp/verira.h"
-#include "dsp/core/complex.h"
-#include "dsp/vfp/complex_index.h"
-
 #include <cmath>
+
+#include "dsp/core/complex.h"
+#include "dsp/verira.h"
+#include "dsp/vfp/complex_index.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ DSP_API void vfpd_ExpandLog(double *out, int32_t count, double first, double las
     if (!(first > 0.0) || !(last > 0.0)) return;
     const double l0 = std::log10(first);
     const double span = count > 1 ? std::log10(last) - l0 : 0.0;
-    expand(out, count, first, last,
-           [&](int32_t i) { return std::pow(10.0, l0 + i * span / (count - 1)); });
+    expand(out, count, first, last, [&](int32_t i) { return std::pow(10.0, l0 + i * span / (count - 1)); });
 }
 
 DSP_API void vfpd_UnwrapPhase(const double *data, int32_t start, int32_t end, double *phase) {
@@ -62,23 +61,30 @@ DSP_API void vfpd_UnwrapPhase(const double *data, int32_t start, int32_t end, do
     }
 }
 
-DSP_API void vfpd_FormatBuffer(int32_t format, const double *data, double *out, int32_t start,
-                               int32_t end) {
+DSP_API void vfpd_FormatBuffer(int32_t format, const double *data, double *out, int32_t start, int32_t end) {
     if (format < 0 || format > 4 || start >= end || start < 0 || !data || !out) return;
     for (int32_t i = start; i < end; ++i) {
         const double re = cx(data, i)[0], im = cx(data, i)[1];
         const double p = re * re + im * im;
         double v;
         switch (format) {
-        case 0: v = 10.0 * std::log10(p); break;
-        case 1: v = std::sqrt(p); break;
-        case 2: v = std::atan2(im, re) * kDegPerRad; break;
-        case 3: {
-            const double m = std::sqrt(p);
-            v = m > 0.999998 ? 1e6 : (1.0 + m) / (1.0 - m);
-            break;
-        }
-        default: v = -10.0 * std::log10(p); break;
+            case 0:
+                v = 10.0 * std::log10(p);
+                break;
+            case 1:
+                v = std::sqrt(p);
+                break;
+            case 2:
+                v = std::atan2(im, re) * kDegPerRad;
+                break;
+            case 3: {
+                const double m = std::sqrt(p);
+                v = m > 0.999998 ? 1e6 : (1.0 + m) / (1.0 - m);
+                break;
+            }
+            default:
+                v = -10.0 * std::log10(p);
+                break;
         }
         out[i] = v;
     }

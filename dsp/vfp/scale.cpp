@@ -1,8 +1,8 @@
 // Buffer scaling and linear mapping onto integer or floating-point ranges.
+#include <cstdint>
+
 #include "dsp/verira.h"
 #include "platform/fpscr.h"
-
-#include <cstdint>
 
 namespace {
 
@@ -79,30 +79,28 @@ DSP_API void vfpdbMul2(double factor, double *buffer, int32_t count) {
     if (buffer) blocked<8>(count, Mul<double>{factor, buffer});
 }
 
-DSP_API void vfpsb_ScaleToInt(const float *src, int32_t count, float low, float high,
-                              int32_t *dst, int32_t out_low, int32_t out_high) {
+DSP_API void vfpsb_ScaleToInt(const float *src, int32_t count, float low, float high, int32_t *dst, int32_t out_low,
+                              int32_t out_high) {
     if (src && dst && count > 0) each(count, to_int(src, low, high, dst, out_low, out_high));
 }
 
-DSP_API void vfpsb_ScaleToInt2(const float *src, int32_t count, float low, float high,
-                               int32_t *dst, int32_t out_low, int32_t out_high) {
-    if (src && dst && count > 0)
-        blocked<16>(count, to_int(src, low, high, dst, out_low, out_high));
+DSP_API void vfpsb_ScaleToInt2(const float *src, int32_t count, float low, float high, int32_t *dst, int32_t out_low,
+                               int32_t out_high) {
+    if (src && dst && count > 0) blocked<16>(count, to_int(src, low, high, dst, out_low, out_high));
 }
 
-DSP_API void vfpdb_ScaleToInt(const double *src, int32_t count, double low, double high,
-                              int32_t *dst, int32_t out_low, int32_t out_high) {
+DSP_API void vfpdb_ScaleToInt(const double *src, int32_t count, double low, double high, int32_t *dst, int32_t out_low,
+                              int32_t out_high) {
     if (src && dst && count > 0) each(count, to_int(src, low, high, dst, out_low, out_high));
 }
 
-DSP_API void vfpdb_ScaleToInt2(const double *src, int32_t count, double low, double high,
-                               int32_t *dst, int32_t out_low, int32_t out_high) {
-    if (src && dst && count > 0)
-        blocked<8>(count, to_int(src, low, high, dst, out_low, out_high));
+DSP_API void vfpdb_ScaleToInt2(const double *src, int32_t count, double low, double high, int32_t *dst, int32_t out_low,
+                               int32_t out_high) {
+    if (src && dst && count > 0) blocked<8>(count, to_int(src, low, high, dst, out_low, out_high));
 }
 
-DSP_API void vfpdb_ScaleToFP(const double *src, int32_t count, double low, double high,
-                             double *dst, double out_low, double out_high) {
+DSP_API void vfpdb_ScaleToFP(const double *src, int32_t count, double low, double high, double *dst, double out_low,
+                             double out_high) {
     if (!src || !dst || count <= 0) return;
     const double s = (out_high - out_low) / (high - low);
     each(count, [&](int32_t i) { dst[i] = (src[i] - low) * s + out_low; });

@@ -1,7 +1,7 @@
 // Searches for extremes in index ranges of 64-bit float arrays.
-#include "dsp/verira.h"
-
 #include <cstdint>
+
+#include "dsp/verira.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ struct Less {
 // comparison with NaN holds: a later NaN never replaces the candidate, and a
 // NaN candidate is never replaced ([NaN, 1, 5, 3] gives 0).
 template <typename Better>
-int32_t find_extreme(const double *data, int32_t start, int32_t end, int32_t skip_start,
-                     int32_t skip_end) {
+int32_t find_extreme(const double *data, int32_t start, int32_t end, int32_t skip_start, int32_t skip_end) {
     const auto skipped = [&](int32_t i) { return i >= skip_start && i < skip_end; };
     int32_t best = start;
     if (skipped(start)) {
@@ -46,18 +45,16 @@ DSP_API int32_t vfpd_FindMin(const double *data, int32_t start, int32_t end) {
     return find_extreme<Less>(data, start, end, 0, 0);
 }
 
-DSP_API int32_t vfpd_FindMax2(const double *data, int32_t start, int32_t end, int32_t skip_start,
-                              int32_t skip_end) {
+DSP_API int32_t vfpd_FindMax2(const double *data, int32_t start, int32_t end, int32_t skip_start, int32_t skip_end) {
     return find_extreme<Greater>(data, start, end, skip_start, skip_end);
 }
 
-DSP_API int32_t vfpd_FindMin2(const double *data, int32_t start, int32_t end, int32_t skip_start,
-                              int32_t skip_end) {
+DSP_API int32_t vfpd_FindMin2(const double *data, int32_t start, int32_t end, int32_t skip_start, int32_t skip_end) {
     return find_extreme<Less>(data, start, end, skip_start, skip_end);
 }
 
-DSP_API int32_t vfpd_FindMinMax(const double *data, int32_t start, int32_t end,
-                                int32_t *max_index, int32_t *min_index) {
+DSP_API int32_t vfpd_FindMinMax(const double *data, int32_t start, int32_t end, int32_t *max_index,
+                                int32_t *min_index) {
     if (start > end || start < 0 || !data || !max_index || !min_index) return 0;
     int32_t hi = start, lo = start;
     // Only a range of two or more values is scanned (start + 1 would not

@@ -1,10 +1,10 @@
 // Centred moving averages of real, phase and complex data.
-#include "dsp/verira.h"
-#include "dsp/core/complex.h"
-#include "dsp/vfp/complex_index.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "dsp/core/complex.h"
+#include "dsp/verira.h"
+#include "dsp/vfp/complex_index.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ using dsp::kTwoPi;
 // (0 for an empty range, -1 for a bad one).  A range running past the
 // total length (or a total below 1) is refused: the shrinking windows
 // would otherwise get a negative width there.
-int32_t check(const double *in, const double *out, int32_t total, int32_t start, int32_t end,
-              int32_t aperture) {
+int32_t check(const double *in, const double *out, int32_t total, int32_t start, int32_t end, int32_t aperture) {
     if (start == end) return 0;
     if (start < 0 || start > end) return -1;
     if (aperture < 3 || aperture % 2 == 0) return -1;
@@ -88,8 +87,8 @@ double phase_mean(const double *in, int32_t i, int32_t half) {
 
 extern "C" {
 
-DSP_API int32_t vfpd_Smooth(const double *in, double *out, int32_t total, int32_t start,
-                            int32_t end, int32_t aperture, int32_t phase) {
+DSP_API int32_t vfpd_Smooth(const double *in, double *out, int32_t total, int32_t start, int32_t end, int32_t aperture,
+                            int32_t phase) {
     const int32_t ok = check(in, out, total, start, end, aperture);
     if (ok != 1) return ok;
     if (phase)
@@ -97,13 +96,12 @@ DSP_API int32_t vfpd_Smooth(const double *in, double *out, int32_t total, int32_
                        [&](int32_t i, int32_t half, bool) { out[i] = phase_mean(in, i, half); });
     RunningSum s;
     const auto value = [&](int32_t j) { return in[j]; };
-    return windows(total, start, end, aperture, [&](int32_t i, int32_t half, bool running) {
-        out[i] = s.next(i, half, running, value);
-    });
+    return windows(total, start, end, aperture,
+                   [&](int32_t i, int32_t half, bool running) { out[i] = s.next(i, half, running, value); });
 }
 
-DSP_API int32_t vfpd_SmoothCpx(const double *in, double *out, int32_t total, int32_t start,
-                               int32_t end, int32_t aperture) {
+DSP_API int32_t vfpd_SmoothCpx(const double *in, double *out, int32_t total, int32_t start, int32_t end,
+                               int32_t aperture) {
     const int32_t ok = check(in, out, total, start, end, aperture);
     if (ok != 1) return ok;
     RunningSum mag, arg;

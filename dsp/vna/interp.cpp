@@ -1,8 +1,8 @@
 // Interpolation of complex data along circular arcs.
-#include "dsp/verira.h"
-#include "dsp/core/complex.h"
-
 #include <cmath>
+
+#include "dsp/core/complex.h"
+#include "dsp/verira.h"
 
 using dsp::Cx;
 using dsp::cx_at;
@@ -108,8 +108,8 @@ Cx interpolate(const Series &s, int32_t k, double t) {
 
 extern "C" {
 
-DSP_API int32_t CircularInterpolation(int32_t n, const double *x, const double *y, int32_t m,
-                                      const double *xo, double *yo, int32_t *status) {
+DSP_API int32_t CircularInterpolation(int32_t n, const double *x, const double *y, int32_t m, const double *xo,
+                                      double *yo, int32_t *status) {
     if (n < 1 || !x || !y) return -1;
     if (m <= 0) {
         if (status) *status = 0;

@@ -1,9 +1,9 @@
 #include "dsp/vna/matrix.h"
 
-#include "dsp/core/internal.h"
-
 #include <cstddef>
 #include <cstring>
+
+#include "dsp/core/internal.h"
 
 namespace dsp {
 namespace vna {

@@ -6,9 +6,9 @@
 #ifndef DSP_VNA_MATRIX_H
 #define DSP_VNA_MATRIX_H
 
-#include "dsp/core/complex.h"
-
 #include <cstdint>
+
+#include "dsp/core/complex.h"
 
 namespace dsp {
 namespace vna {

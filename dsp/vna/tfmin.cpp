@@ -1,10 +1,10 @@
 // Fit of a flat metal-backed layer (material parameter and thickness) to a
 // measured reflection coefficient.  The model runs in 32-bit floats, with
 // the 64-bit library functions for roots, exponentials and trigonometry.
-#include "dsp/verira.h"
-#include "dsp/core/complex.h"
-
 #include <cmath>
+
+#include "dsp/core/complex.h"
+#include "dsp/verira.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ void spline_natural(const float *x, const float *y, int n, float *y2) {
         const float sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
         const float p = sig * y2[i - 1] + 2.0f;
         y2[i] = (sig - 1.0f) / p;
-        const float slope_change =
-            (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+        const float slope_change = (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
         u[i] = (6.0f * slope_change / (x[i + 1] - x[i - 1]) - sig * u[i - 1]) / p;
     }
     y2[n - 1] = 0.0f;
@@ -191,12 +190,10 @@ void no_result(tfmin_result *res) {
 bool set_up(Work &w, const tfmin_tables *tab, const tfmin_measurement *meas) {
     w.n = tab->point_count;
     w.m = tab->table_count;
-    if (w.n < 1 || w.n > kMaxPoints || w.m < 2 || w.m > kMaxTables || meas->grid_count < 2)
-        return false;
+    if (w.n < 1 || w.n > kMaxPoints || w.m < 2 || w.m > kMaxTables || meas->grid_count < 2) return false;
     w.x = tab->table_reserved;
     for (int j = 0; j + 1 < w.m; ++j)
-        if (!(w.x[j + 1] > w.x[j]) || !std::isfinite(w.x[j]) || !std::isfinite(w.x[j + 1]))
-            return false;
+        if (!(w.x[j + 1] > w.x[j]) || !std::isfinite(w.x[j]) || !std::isfinite(w.x[j + 1])) return false;
     const float pi = static_cast<float>(kPi);
     const float mu0 = 4e-07f * pi;
     const float c = static_cast<float>(1.0 / std::sqrt(static_cast<double>(mu0 * 8.854e-12f)));
@@ -222,8 +219,7 @@ bool set_up(Work &w, const tfmin_tables *tab, const tfmin_measurement *meas) {
 
 extern "C" {
 
-DSP_API void tfmin(const tfmin_tables *tables, const tfmin_measurement *measurement,
-                   tfmin_result *result) {
+DSP_API void tfmin(const tfmin_tables *tables, const tfmin_measurement *measurement, tfmin_result *result) {
     if (!result) return;
     Work &w = g_work;
     if (!tables || !measurement || !set_up(w, tables, measurement)) {

@@ -1,11 +1,11 @@
 // Twelve-term two-port correction and the exported matrix operations.
-#include "dsp/verira.h"
+#include <cstddef>
+
 #include "dsp/core/complex.h"
+#include "dsp/verira.h"
 #include "dsp/vna/matrix.h"
 #include "dsp/vna/points.h"
 #include "platform/fpscr.h"
-
-#include <cstddef>
 
 using dsp::Cx;
 using dsp::cx_at;
@@ -26,9 +26,8 @@ struct Handles {
 // One point of the two-port correction; false when Y is singular.
 // Element order in every array group: S11, S12, S21, S22, which is the
 // row-major order of the 2 x 2 matrices.
-bool correct_point(Matrix &x, Matrix &y, Matrix &r, const double *const track[4],
-                   const double *const match[4], const double *const offset[4],
-                   const double *const meas[4], int32_t i) {
+bool correct_point(Matrix &x, Matrix &y, Matrix &r, const double *const track[4], const double *const match[4],
+                   const double *const offset[4], const double *const meas[4], int32_t i) {
     Cx *xe = dsp::vna::matrix_writable(x);
     Cx *ye = dsp::vna::matrix_writable(y);
     if (!xe || !ye) return false;
@@ -46,17 +45,13 @@ bool correct_point(Matrix &x, Matrix &y, Matrix &r, const double *const track[4]
 
 extern "C" {
 
-DSP_API int32_t Correct2Port(const double *tracking_s11, const double *tracking_s12,
-                             const double *tracking_s21, const double *tracking_s22,
-                             const double *match_s11, const double *match_s12,
-                             const double *match_s21, const double *match_s22,
-                             const double *offset_s11, const double *offset_s12,
-                             const double *offset_s21, const double *offset_s22,
-                             const double *measured_s11, const double *measured_s12,
-                             const double *measured_s21, const double *measured_s22,
-                             double *corrected_s11, double *corrected_s12,
-                             double *corrected_s21, double *corrected_s22, int32_t start,
-                             int32_t end) {
+DSP_API int32_t Correct2Port(const double *tracking_s11, const double *tracking_s12, const double *tracking_s21,
+                             const double *tracking_s22, const double *match_s11, const double *match_s12,
+                             const double *match_s21, const double *match_s22, const double *offset_s11,
+                             const double *offset_s12, const double *offset_s21, const double *offset_s22,
+                             const double *measured_s11, const double *measured_s12, const double *measured_s21,
+                             const double *measured_s22, double *corrected_s11, double *corrected_s12,
+                             double *corrected_s21, double *corrected_s22, int32_t start, int32_t end) {
     const double *const track[4] = {tracking_s11, tracking_s12, tracking_s21, tracking_s22};
     const double *const match[4] = {match_s11, match_s12, match_s21, match_s22};
     const double *const offset[4] = {offset_s11, offset_s12, offset_s21, offset_s22};
@@ -94,8 +89,8 @@ DSP_API int32_t invert(double *matrix, int32_t n) {
     return 1;
 }
 
-DSP_API int32_t MatrixMult(const double *first, const double *second, double *product,
-                           int32_t r, int32_t c, int32_t k) {
+DSP_API int32_t MatrixMult(const double *first, const double *second, double *product, int32_t r, int32_t c,
+                           int32_t k) {
     if (r < 0 || c < 0 || k < 0) return -1;
     if (static_cast<int64_t>(c) * c > static_cast<int64_t>(r) * c) return -1;
     const int64_t entries = static_cast<int64_t>(r) * k;
@@ -103,8 +98,7 @@ DSP_API int32_t MatrixMult(const double *first, const double *second, double *pr
     if (entries == 0) return 0;
     if (!product || (c > 0 && (!first || !second))) return -1;
     Handles<3> h;
-    const uint32_t ur = static_cast<uint32_t>(r), uc = static_cast<uint32_t>(c),
-                   uk = static_cast<uint32_t>(k);
+    const uint32_t ur = static_cast<uint32_t>(r), uc = static_cast<uint32_t>(c), uk = static_cast<uint32_t>(k);
     if (!dsp::vna::matrix_create(h.m[0], ur, uc) || !dsp::vna::matrix_create(h.m[1], uc, uk) ||
         !dsp::vna::matrix_create(h.m[2], ur, uk))
         return -1;

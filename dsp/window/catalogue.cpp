@@ -2,10 +2,10 @@
 // table and the kind-to-generator dispatch.
 #include "dsp/window/catalogue.h"
 
+#include <cmath>
+
 #include "dsp/core/complex.h"
 #include "dsp/window/generators.h"
-
-#include <cmath>
 
 namespace dsp::win {
 namespace {

@@ -1,7 +1,5 @@
 // The control word against the host floating-point environment: each
 // field with a hardware counterpart must drive it, and round trip.
-#include "platform/fpscr.h"
-
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -10,16 +8,17 @@
 #include <string>
 #include <thread>
 
-#if !(defined(__arm__) && defined(__ARM_FP)) && \
-    (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
-#  include <xmmintrin.h>
-#  define TEST_FPSCR_SSE 1
+#include "platform/fpscr.h"
+
+#if !(defined(__arm__) && defined(__ARM_FP)) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
+#include <xmmintrin.h>
+#define TEST_FPSCR_SSE 1
 #endif
 
 namespace {
 
 class Fpscr : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { saved_ = plat::fpscr_read(); }
     void TearDown() override { plat::fpscr_write(saved_); }
     uint32_t base() const { return saved_ & ~(plat::kFpscrFlagsMask | plat::kFpscrRModeMask); }
@@ -61,12 +60,12 @@ TEST_P(FpscrRounding, DrivesHostRounding) {
     EXPECT_EQ(compare_to_nearest(-1.0, 10.0, w, base()), c.minus_tenth);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FpscrRounding, ::testing::Values(
-    RoundCase{"nearest", 0, FE_TONEAREST, 0, 0, 0},
-    RoundCase{"upward", 1, FE_UPWARD, 1, 0, 1},
-    RoundCase{"downward", 2, FE_DOWNWARD, 0, -1, 0},
-    RoundCase{"toward_zero", 3, FE_TOWARDZERO, 0, -1, 1}),
-    [](const ::testing::TestParamInfo<RoundCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, FpscrRounding,
+                         ::testing::Values(RoundCase{"nearest", 0, FE_TONEAREST, 0, 0, 0},
+                                           RoundCase{"upward", 1, FE_UPWARD, 1, 0, 1},
+                                           RoundCase{"downward", 2, FE_DOWNWARD, 0, -1, 0},
+                                           RoundCase{"toward_zero", 3, FE_TOWARDZERO, 0, -1, 1}),
+                         [](const ::testing::TestParamInfo<RoundCase> &i) { return std::string(i.param.name); });
 
 TEST_F(Fpscr, FlagsRoundTripThroughHost) {
     plat::fpscr_write(base());
@@ -139,7 +138,7 @@ struct HostFlush {
 void PrintTo(const HostFlush &c, std::ostream *os) { *os << c.name; }
 
 class FpscrHostFlush : public Fpscr, public ::testing::WithParamInterface<HostFlush> {
-protected:
+  protected:
     void SetUp() override {
         Fpscr::SetUp();
         mxcsr_ = _mm_getcsr();
@@ -154,9 +153,7 @@ protected:
 TEST_P(FpscrHostFlush, RestoreKeepsHostState) {
     const uint32_t start = (mxcsr_ & ~0x807Fu) | GetParam().mxcsr_bits;
     _mm_setcsr(start);
-    {
-        const plat::FpscrScope saved;
-    }
+    { const plat::FpscrScope saved; }
     EXPECT_EQ(_mm_getcsr(), start) << "scope alone";
     {
         const plat::FpscrScope saved;
@@ -170,14 +167,11 @@ TEST_P(FpscrHostFlush, RestoreKeepsHostState) {
     EXPECT_EQ(_mm_getcsr(), start) << "scope after clearing the flags";
 }
 
-INSTANTIATE_TEST_SUITE_P(Combinations, FpscrHostFlush, ::testing::Values(
-    HostFlush{"none", 0x0u},
-    HostFlush{"ftz", 0x8000u},
-    HostFlush{"daz", 0x40u},
-    HostFlush{"both", 0x8040u},
-    HostFlush{"ftz_with_flags", 0x8000u | 0x21u},
-    HostFlush{"daz_with_denormal_flag", 0x40u | 0x02u}),
-    [](const ::testing::TestParamInfo<HostFlush> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Combinations, FpscrHostFlush,
+                         ::testing::Values(HostFlush{"none", 0x0u}, HostFlush{"ftz", 0x8000u}, HostFlush{"daz", 0x40u},
+                                           HostFlush{"both", 0x8040u}, HostFlush{"ftz_with_flags", 0x8000u | 0x21u},
+                                           HostFlush{"daz_with_denormal_flag", 0x40u | 0x02u}),
+                         [](const ::testing::TestParamInfo<HostFlush> &i) { return std::string(i.param.name); });
 #endif
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The two-operand family: worked values, division by zero, in-place calls
 // with the destination as either operand (and the mixed loops that widen
 // it), and the polynomial product against a direct convolution.
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <random>
+
+#include "support/vec_util.h"
 
 namespace {
 
@@ -343,7 +343,8 @@ TEST(Binary, PolynomialProductAgainstDirectConvolution) {
 
     std::mt19937 rng(5);
     std::normal_distribution<double> g;
-    for (auto [na, nb, ac, bc] : {std::tuple{7, 13, true, false}, {13, 7, false, true}, {9, 9, true, true}, {1, 5, false, false}}) {
+    for (auto [na, nb, ac, bc] :
+         {std::tuple{7, 13, true, false}, {13, 7, false, true}, {9, 9, true, true}, {1, 5, false, false}}) {
         CV xa(na), xb(nb);
         for (C &c : xa) c = {g(rng), ac ? g(rng) : 0.0};
         for (C &c : xb) c = {g(rng), bc ? g(rng) : 0.0};

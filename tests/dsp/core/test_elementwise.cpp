@@ -1,15 +1,15 @@
 // Element-wise members: a table of worked values (the clamps, floors and
 // guards at the edges of each domain), the members that change a record's
 // kind, real-only members on complex data, and the destination forms.
-#include "bessel_ref.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <functional>
 #include <string>
+
+#include "bessel_ref.h"
+#include "support/vec_util.h"
 
 namespace {
 
@@ -282,11 +282,25 @@ TEST(Elementwise, BesselFunctionsAgainstScipy) {
 
 // Members that fail on complex data leave it as it was.
 TEST(Elementwise, RealOnlyMembersRejectComplexRecords) {
-    int32_t (*const real_only[])(dsp_vec *) = {
-        dspi_abs,   dspi_sin,   dspi_cos,   dspi_tan,   dspi_atan,   dspi_tanh,   dspi_asin,
-        dspi_acos,  dspi_sinh,  dspi_cosh,  dspi_sinc,  dspi_besj0,  dspi_besj1,  dspi_besy0,
-        dspi_besy1, dspi_besi0, dspi_unwrap, [](dsp_vec *v) { return dspi_unwrap_wnd(v, 3); },
-        [](dsp_vec *v) { return dspi_edge(v, 3, 0.0); }};
+    int32_t (*const real_only[])(dsp_vec *) = {dspi_abs,
+                                               dspi_sin,
+                                               dspi_cos,
+                                               dspi_tan,
+                                               dspi_atan,
+                                               dspi_tanh,
+                                               dspi_asin,
+                                               dspi_acos,
+                                               dspi_sinh,
+                                               dspi_cosh,
+                                               dspi_sinc,
+                                               dspi_besj0,
+                                               dspi_besj1,
+                                               dspi_besy0,
+                                               dspi_besy1,
+                                               dspi_besi0,
+                                               dspi_unwrap,
+                                               [](dsp_vec *v) { return dspi_unwrap_wnd(v, 3); },
+                                               [](dsp_vec *v) { return dspi_edge(v, 3, 0.0); }};
     for (auto op : real_only) {
         Vec v;
         vt::set_cplx(v, {{1, 2}, {-3, 0.5}});
@@ -382,8 +396,8 @@ TEST(Elementwise, SqrtKeepsNaN) {
 // Empty records succeed and stay as they are, even for members that would
 // change the kind.
 TEST(Elementwise, EmptyRecordsAreLeftAlone) {
-    int32_t (*const ops[])(dsp_vec *) = {dspi_rtop, dspi_mag, dspi_real, dspi_log, dspi_pdiffer,
-                                         [](dsp_vec *v) { return dspi_cscale(v, 1, 2); }};
+    int32_t (*const ops[])(dsp_vec *) = {dspi_rtop, dspi_mag,     dspi_real,
+                                         dspi_log,  dspi_pdiffer, [](dsp_vec *v) { return dspi_cscale(v, 1, 2); }};
     for (auto op : ops) {
         Vec v;
         v->complex = 0;
@@ -529,15 +543,37 @@ namespace {
 // Members write only the doubles the result needs: a sentinel past the need
 // (inside the owned block) survives every member, real and complex.
 TEST(Elementwise, TailPastTheNeedIsNeverWritten) {
-    const std::function<int32_t(dsp_vec *)> ops[] = {
-        dspi_neg,   dspi_conj,   dspi_real,  dspi_imag,   dspi_abs,    dspi_mag,   dspi_magsq, dspi_phase,
-        dspi_rtop,  dspi_recip,  dspi_square, dspi_sqrt,  dspi_exp,    dspi_exp10, dspi_log,   dspi_log10,
-        dspi_sinc,  dspi_besi0,  dspi_besy0, dspi_integ,  dspi_differ, dspi_pdiffer, dspi_unwrap,
-        [](dsp_vec *v) { return dspi_db(v, 20); }, [](dsp_vec *v) { return dspi_scale(v, 3); },
-        [](dsp_vec *v) { return dspi_cscale(v, 1, -1); }, [](dsp_vec *v) { return dspi_offset(v, 1); },
-        [](dsp_vec *v) { return dspi_limit(v, 0, -1, 1, nullptr); },
-        [](dsp_vec *v) { return dspi_unwrap_wnd(v, 3); }, [](dsp_vec *v) { return dspi_edge(v, 3, 0.1); },
-        [](dsp_vec *v) { return dspi_addcos(v, 1, 0.1, 1, 0); }};
+    const std::function<int32_t(dsp_vec *)> ops[] = {dspi_neg,
+                                                     dspi_conj,
+                                                     dspi_real,
+                                                     dspi_imag,
+                                                     dspi_abs,
+                                                     dspi_mag,
+                                                     dspi_magsq,
+                                                     dspi_phase,
+                                                     dspi_rtop,
+                                                     dspi_recip,
+                                                     dspi_square,
+                                                     dspi_sqrt,
+                                                     dspi_exp,
+                                                     dspi_exp10,
+                                                     dspi_log,
+                                                     dspi_log10,
+                                                     dspi_sinc,
+                                                     dspi_besi0,
+                                                     dspi_besy0,
+                                                     dspi_integ,
+                                                     dspi_differ,
+                                                     dspi_pdiffer,
+                                                     dspi_unwrap,
+                                                     [](dsp_vec *v) { return dspi_db(v, 20); },
+                                                     [](dsp_vec *v) { return dspi_scale(v, 3); },
+                                                     [](dsp_vec *v) { return dspi_cscale(v, 1, -1); },
+                                                     [](dsp_vec *v) { return dspi_offset(v, 1); },
+                                                     [](dsp_vec *v) { return dspi_limit(v, 0, -1, 1, nullptr); },
+                                                     [](dsp_vec *v) { return dspi_unwrap_wnd(v, 3); },
+                                                     [](dsp_vec *v) { return dspi_edge(v, 3, 0.1); },
+                                                     [](dsp_vec *v) { return dspi_addcos(v, 1, 0.1, 1, 0); }};
     const int32_t n = 7;
     const int32_t room = 4 * n;
     for (const auto &op : ops) {

@@ -1,14 +1,14 @@
 // Record storage rules, growth, the memory hooks, copying, appending,
 // comparison, the tolerant rounding helpers and the release order of the
 // library's scratch state.
-#include "dsp/core/internal.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <set>
+
+#include "dsp/core/internal.h"
+#include "support/vec_util.h"
 
 namespace {
 
@@ -90,10 +90,10 @@ TEST_F(Hooked, EveryBlockIsReleasedThroughTheHooks) {
         Vec a, b, c;
         vt::set_real(a, {1, 2, 3});
         vt::set_cplx(b, {{1, 1}, {2, 0}, {0, 3}, {4, 4}});
-        ASSERT_EQ(dspb_add(a, b, c), 0);          // padded temporary, destination growth
-        ASSERT_EQ(dspb_mul(c, b, c), 0);          // in place
-        ASSERT_EQ(dsp_append(a, b), 0);           // widen + grow with contents
-        ASSERT_EQ(dspb_pmul(a, b, a), 0);         // temporary, copy back
+        ASSERT_EQ(dspb_add(a, b, c), 0);   // padded temporary, destination growth
+        ASSERT_EQ(dspb_mul(c, b, c), 0);   // in place
+        ASSERT_EQ(dsp_append(a, b), 0);    // widen + grow with contents
+        ASSERT_EQ(dspb_pmul(a, b, a), 0);  // temporary, copy back
         ASSERT_EQ(dsp_append(c, c), 0);
         EXPECT_EQ(c->points, 8);
     }
@@ -224,14 +224,22 @@ TEST(Record, ResultsBeyondA32BitCountFailWithRecordsUntouched) {
         int (*call)(dsp_vec *a, dsp_vec *b, dsp_vec *small);
     };
     const Case cases[] = {
-        {"append real to complex", 600000000, 1, 600000000, 0, [](dsp_vec *a, dsp_vec *b, dsp_vec *) { return dsp_append(a, b); }},
-        {"append complex to real", 1200000000, 0, 1, 1, [](dsp_vec *a, dsp_vec *b, dsp_vec *) { return dsp_append(a, b); }},
-        {"interleave complex in place", 600000000, 1, 600000000, 1, [](dsp_vec *a, dsp_vec *, dsp_vec *) { return dspb_inter(a, a, a); }},
-        {"interleave mixed into b", 600000000, 0, 600000000, 1, [](dsp_vec *a, dsp_vec *b, dsp_vec *) { return dspb_inter(a, b, b); }},
-        {"interleave mixed apart", 600000000, 1, 600000000, 0, [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_inter(a, b, d); }},
-        {"interleave real apart", 1200000000, 0, 1200000000, 0, [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_inter(a, b, d); }},
-        {"polynomial product apart", 600000000, 1, 600000000, 1, [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_pmul(a, b, d); }},
-        {"polynomial product real", 1200000000, 0, 1000000000, 0, [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_pmul(a, b, d); }},
+        {"append real to complex", 600000000, 1, 600000000, 0,
+         [](dsp_vec *a, dsp_vec *b, dsp_vec *) { return dsp_append(a, b); }},
+        {"append complex to real", 1200000000, 0, 1, 1,
+         [](dsp_vec *a, dsp_vec *b, dsp_vec *) { return dsp_append(a, b); }},
+        {"interleave complex in place", 600000000, 1, 600000000, 1,
+         [](dsp_vec *a, dsp_vec *, dsp_vec *) { return dspb_inter(a, a, a); }},
+        {"interleave mixed into b", 600000000, 0, 600000000, 1,
+         [](dsp_vec *a, dsp_vec *b, dsp_vec *) { return dspb_inter(a, b, b); }},
+        {"interleave mixed apart", 600000000, 1, 600000000, 0,
+         [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_inter(a, b, d); }},
+        {"interleave real apart", 1200000000, 0, 1200000000, 0,
+         [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_inter(a, b, d); }},
+        {"polynomial product apart", 600000000, 1, 600000000, 1,
+         [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_pmul(a, b, d); }},
+        {"polynomial product real", 1200000000, 0, 1000000000, 0,
+         [](dsp_vec *a, dsp_vec *b, dsp_vec *d) { return dspb_pmul(a, b, d); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,15 +417,14 @@ TEST_P(Cmp, Verdict) {
     EXPECT_EQ(r, c.expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Record, Cmp,
-    ::testing::Values(CmpCase{"below", {1, 2, 3}, {1, 2.05, 3}, 1.0, 0.01, -1},
-                      CmpCase{"within", {1, 2, 3}, {1, 2.05, 3}, 1.0, 0.1, 0},
-                      CmpCase{"above", {1, 2.5, 3}, {1, 2, 9}, 1.0, 0.1, 1},
-                      CmpCase{"exactly_tolerance", {1, 2}, {1, 2.5}, 1.0, 0.5, 0},
-                      CmpCase{"nan_counts_equal", {NAN, 2}, {1, 2}, 1.0, 0.0, 0},
-                      CmpCase{"delta_decides_first", {0, 0}, {9, 9}, 0.5, 0.1, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Record, Cmp,
+                         ::testing::Values(CmpCase{"below", {1, 2, 3}, {1, 2.05, 3}, 1.0, 0.01, -1},
+                                           CmpCase{"within", {1, 2, 3}, {1, 2.05, 3}, 1.0, 0.1, 0},
+                                           CmpCase{"above", {1, 2.5, 3}, {1, 2, 9}, 1.0, 0.1, 1},
+                                           CmpCase{"exactly_tolerance", {1, 2}, {1, 2.5}, 1.0, 0.5, 0},
+                                           CmpCase{"nan_counts_equal", {NAN, 2}, {1, 2}, 1.0, 0.0, 0},
+                                           CmpCase{"delta_decides_first", {0, 0}, {9, 9}, 0.5, 0.1, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Record, CmpOfDifferentLengthsAndMixedShapes) {
     Vec a, b;
@@ -478,7 +485,7 @@ TEST(Helpers, TolerantRounding) {
         {-1.0, 0, 0},
         {NAN, 0, 0},
         {0.0, 0, 0},
-        {1e-16, 0, 0},            // within the slack of 0
+        {1e-16, 0, 0},  // within the slack of 0
         {0.5, 1, 0},
         {3.0000000000000004, 3, 3},
         {2.9999999999999996, 3, 3},

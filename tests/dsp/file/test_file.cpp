@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -450,11 +449,23 @@ TEST(FileText, KeysAfterACompleteCountBelongToTheNextVector) {
         double first_delta, second_delta;
     };
     const Case cases[] = {
-        {"complex_and_count", "#DSP points = 2\n1 2\n#DSP complex = 1\n#DSP points = 1\n5 6\n", {1, 2}, {5, 6}, 0, 1,
-         1.0, 1.0},
+        {"complex_and_count",
+         "#DSP points = 2\n1 2\n#DSP complex = 1\n#DSP points = 1\n5 6\n",
+         {1, 2},
+         {5, 6},
+         0,
+         1,
+         1.0,
+         1.0},
         {"delta", "#DSP points = 2\n#DSP delta = 0.5\n1 2\n#DSP delta = 7\n3 4\n", {1, 2}, {3, 4}, 0, 0, 0.5, 7.0},
-        {"complex_count", "#DSP complex = 1\n#DSP points = 1\n1 2\n#DSP points = 3\n4 5 6\n", {1, 2}, {4, 5, 6}, 1, 0,
-         1.0, 1.0},
+        {"complex_count",
+         "#DSP complex = 1\n#DSP points = 1\n1 2\n#DSP points = 3\n4 5 6\n",
+         {1, 2},
+         {4, 5, 6},
+         1,
+         0,
+         1.0,
+         1.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

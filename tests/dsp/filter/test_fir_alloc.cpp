@@ -208,8 +208,8 @@ TEST(FirAlloc, FailedFastCallLeavesTheCacheConsistent) {
                 for (int c : {0, 1}) {
                     vt::Vec y;
                     ASSERT_EQ(run(a ? fb : fa, c != 0, y), 0);
-                    EXPECT_EQ(result(y, 0), want[a][c]) << "after failing allocation " << k << ", filter " << a
-                                                        << ", complex input " << c;
+                    EXPECT_EQ(result(y, 0), want[a][c])
+                        << "after failing allocation " << k << ", filter " << a << ", complex input " << c;
                 }
             }
             if (used <= k) break;

@@ -1,8 +1,7 @@
 // The streaming call frame: history sizing and the in-place substitute.
-#include "dsp/filter/history.h"
-
 #include <gtest/gtest.h>
 
+#include "dsp/filter/history.h"
 #include "support/vec_util.h"
 
 namespace {

@@ -39,27 +39,23 @@ const Vec kX{0, 1, 2}, kY{0, 10, 20};
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, InterpCase,
-    ::testing::Values(Case{"linear", kX, kY, {0.5, 1.5}, 1, {5, 15}},
-                      Case{"linear_extrapolates", kX, kY, {-1, 3}, 1, {-10, 30}},
-                      Case{"linear_clamped", kX, kY, {-1, 3}, 17, {0, 20}},
-                      Case{"clamp_then_tail", kX, kY, {-1, 0.5, 2, 1.5}, 17, {0, 5, 20, 20}},
-                      Case{"hold", kX, kY, {0.9, 1.0, 2.5}, 0, {0, 10, 20}},
-                      Case{"hold_tail_stays", kX, kY, {-5, 2.0, 1.0}, 0, {0, 20, 20}},
-                      Case{"quadratic_square", {0, 1, 2, 3}, {0, 1, 4, 9}, {-1, 0.2, 1.5, 2.9, 4}, 3,
-                           {1, 0.04, 2.25, 8.41, 16}},
-                      // The centre starts at the first output's position (k = 3 at the
-                      // midpoint 2.5, points 2, 3, 4) even when that output is clamped
-                      // (k = 1, then moved up while a point is strictly nearer: 1, 2, 3).
-                      Case{"quadratic_midpoint_centre", {0, 1, 2, 3, 4}, {0, 1, 0, 5, 2}, {2.5}, 3, {3.5}},
-                      Case{"quadratic_centre_after_clamped_first", {0, 1, 2, 3, 4}, {0, 1, 0, 5, 2}, {-1, 2.5}, 19,
-                           {0, 1.75}},
-                      Case{"quadratic_short_table_is_linear", {0, 2}, {0, 4}, {1, 3}, 3, {2, 6}},
-                      Case{"spline_cube", {0, 1, 2, 3}, {0, 1, 8, 27}, {0.5, 1.25, 2.75}, 5,
-                           {0.125, 1.953125, 20.796875}},
-                      Case{"no_interpolation", kX, kY, {0.5, 1.9, 7}, 2, {10, 10, 10}},
-                      Case{"no_interpolation_mode7_short_is_linear", {0, 1}, {0, 10}, {0.5}, 7, {5}},
-                      Case{"single_point", {3}, {7}, {0, 3, 9}, 1, {7, 7, 7}},
-                      Case{"empty_table", {}, {}, {1, 2}, 1, {0, 0}}),
+    ::testing::Values(
+        Case{"linear", kX, kY, {0.5, 1.5}, 1, {5, 15}}, Case{"linear_extrapolates", kX, kY, {-1, 3}, 1, {-10, 30}},
+        Case{"linear_clamped", kX, kY, {-1, 3}, 17, {0, 20}},
+        Case{"clamp_then_tail", kX, kY, {-1, 0.5, 2, 1.5}, 17, {0, 5, 20, 20}},
+        Case{"hold", kX, kY, {0.9, 1.0, 2.5}, 0, {0, 10, 20}},
+        Case{"hold_tail_stays", kX, kY, {-5, 2.0, 1.0}, 0, {0, 20, 20}},
+        Case{"quadratic_square", {0, 1, 2, 3}, {0, 1, 4, 9}, {-1, 0.2, 1.5, 2.9, 4}, 3, {1, 0.04, 2.25, 8.41, 16}},
+        // The centre starts at the first output's position (k = 3 at the
+        // midpoint 2.5, points 2, 3, 4) even when that output is clamped
+        // (k = 1, then moved up while a point is strictly nearer: 1, 2, 3).
+        Case{"quadratic_midpoint_centre", {0, 1, 2, 3, 4}, {0, 1, 0, 5, 2}, {2.5}, 3, {3.5}},
+        Case{"quadratic_centre_after_clamped_first", {0, 1, 2, 3, 4}, {0, 1, 0, 5, 2}, {-1, 2.5}, 19, {0, 1.75}},
+        Case{"quadratic_short_table_is_linear", {0, 2}, {0, 4}, {1, 3}, 3, {2, 6}},
+        Case{"spline_cube", {0, 1, 2, 3}, {0, 1, 8, 27}, {0.5, 1.25, 2.75}, 5, {0.125, 1.953125, 20.796875}},
+        Case{"no_interpolation", kX, kY, {0.5, 1.9, 7}, 2, {10, 10, 10}},
+        Case{"no_interpolation_mode7_short_is_linear", {0, 1}, {0, 10}, {0.5}, 7, {5}},
+        Case{"single_point", {3}, {7}, {0, 3, 9}, 1, {7, 7, 7}}, Case{"empty_table", {}, {}, {1, 2}, 1, {0, 0}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A given y2 is used as it is (n = 1 uses its quadratic form).

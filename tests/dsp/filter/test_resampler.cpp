@@ -1,21 +1,21 @@
 // The multi-stage resampler objects: the split of the ratio, object
 // lifecycles and state sizing, start-up discards, timing of a resampled sine
 // against the analytic one, streaming in blocks and state reuse.
-#include "dsp/verira.h"
-#include "support/vec_util.h"
-#include "test_rsmp_util.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "dsp/verira.h"
+#include "support/vec_util.h"
+#include "test_rsmp_util.h"
 
 namespace {
 
@@ -458,8 +458,12 @@ TEST_P(RsmpAlias, SameAsSeparateRecords) {
         dsp_vec *result = in_place && b > 0 ? in.get() : out.get();
         int32_t rc = -1;
         switch (alias) {
-            case Alias::WorkIsOut: rc = dsph_rsmp(in, out, out, &c, &s); break;
-            case Alias::WorkIsIn: rc = dsph_rsmp(in, out, in, &c, &s); break;
+            case Alias::WorkIsOut:
+                rc = dsph_rsmp(in, out, out, &c, &s);
+                break;
+            case Alias::WorkIsIn:
+                rc = dsph_rsmp(in, out, in, &c, &s);
+                break;
             case Alias::WorkBorrowsOut: {
                 ASSERT_EQ(dsp_alloc(out), 0);
                 dsp_vec borrowed;
@@ -469,8 +473,12 @@ TEST_P(RsmpAlias, SameAsSeparateRecords) {
                 dsp_destroy(&borrowed);
                 break;
             }
-            case Alias::InIsOut: rc = dsph_rsmp(in, in, work, &c, &s); break;
-            case Alias::AllOne: rc = dsph_rsmp(in, in, in, &c, &s); break;
+            case Alias::InIsOut:
+                rc = dsph_rsmp(in, in, work, &c, &s);
+                break;
+            case Alias::AllOne:
+                rc = dsph_rsmp(in, in, in, &c, &s);
+                break;
         }
         ASSERT_EQ(rc, 0) << "block " << b;
         EXPECT_EQ(vt::real_of(result), vt::real_of(out_r)) << "block " << b;
@@ -692,7 +700,8 @@ int count_alloc(dsp_vec *v) {
 int count_realloc(dsp_vec *v, int32_t, int32_t) {
     ++g_grows;
     const size_t need = static_cast<size_t>(v->points) * (v->complex ? 2 : 1);
-    v->data = static_cast<double *>(std::realloc(v->capacity > 0 ? v->data : nullptr, (need ? need : 1) * sizeof(double)));
+    v->data =
+        static_cast<double *>(std::realloc(v->capacity > 0 ? v->data : nullptr, (need ? need : 1) * sizeof(double)));
     return 0;
 }
 

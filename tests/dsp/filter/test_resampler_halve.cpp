@@ -1,13 +1,12 @@
 // The one-pass low-pass and halving against the filter and the decimator
 // run one after the other, stream by stream.
-#include "dsp/filter/resampler_halve.h"
-
 #include <gtest/gtest.h>
 
 #include <complex>
 #include <string>
 #include <vector>
 
+#include "dsp/filter/resampler_halve.h"
 #include "support/vec_util.h"
 #include "test_rsmp_util.h"
 
@@ -65,14 +64,14 @@ TEST_P(Halve, EqualsFilterThenDecimator) {
     for (size_t i = 0; i < got.size(); ++i) ASSERT_LT(std::abs(got[i] - want[i]), 1e-14) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, Halve,
-    ::testing::Values(HalveCase{"LowpassRealWhole", 101, true, false, 2}, HalveCase{"LowpassComplexWhole", 101, true, true, 2},
-                      HalveCase{"LowpassRealOnes", 101, true, false, 0},
-                      HalveCase{"LowpassComplexSevens", 101, true, true, 1},
-                      HalveCase{"EqualizerRealRandom", 100, true, false, 3},
-                      HalveCase{"EvenComplexRandom", 0, false, true, 3}),
-    [](const ::testing::TestParamInfo<HalveCase> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Streams, Halve,
+                         ::testing::Values(HalveCase{"LowpassRealWhole", 101, true, false, 2},
+                                           HalveCase{"LowpassComplexWhole", 101, true, true, 2},
+                                           HalveCase{"LowpassRealOnes", 101, true, false, 0},
+                                           HalveCase{"LowpassComplexSevens", 101, true, true, 1},
+                                           HalveCase{"EqualizerRealRandom", 100, true, false, 3},
+                                           HalveCase{"EvenComplexRandom", 0, false, true, 3}),
+                         [](const ::testing::TestParamInfo<HalveCase> &i) { return i.param.name; });
 
 TEST(HalveShape, InPlaceAndEmptyFilter) {
     Vec half, x, y, work, fh, dh, fh2, dh2, tmp;

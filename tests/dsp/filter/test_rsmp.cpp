@@ -1,18 +1,18 @@
 // Kernel-table interpolation: impulse responses against the table, output
 // counts and timing, streaming in blocks, and the failure cases.
-#include "dsp/verira.h"
-#include "support/vec_util.h"
-#include "test_rsmp_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <complex>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "dsp/verira.h"
+#include "support/vec_util.h"
+#include "test_rsmp_util.h"
 
 namespace {
 
@@ -150,7 +150,8 @@ TEST_P(RsmpCount, OutputCountAndDelta) {
 int small_alloc(dsp_vec *v) {
     if (v->capacity > 0) std::free(v->data);
     const size_t need = static_cast<size_t>(v->points) * (v->complex ? 2 : 1);
-    v->data = need > (size_t{1} << 17) ? nullptr : static_cast<double *>(std::malloc((need ? need : 1) * sizeof(double)));
+    v->data =
+        need > (size_t{1} << 17) ? nullptr : static_cast<double *>(std::malloc((need ? need : 1) * sizeof(double)));
     return 0;
 }
 

@@ -64,8 +64,12 @@ Vec reference_m(const Vec &x, const Vec &y, int st, double sv, int et, double ev
                 a[row][nb] = 1;
                 b[row] = start ? 6 / he * ((y[1] - y[0]) / he - v) : 6 / he * (v - (y[n - 1] - y[n - 2]) / he);
                 break;
-            case 2: a[row][e] = 1, b[row] = v; break;
-            default: a[row][e] = 1; break;
+            case 2:
+                a[row][e] = 1, b[row] = v;
+                break;
+            default:
+                a[row][e] = 1;
+                break;
         }
     };
     end_row(0, st, sv, true);

@@ -1,9 +1,9 @@
 // Discrete cosine transform against its defining sum.
-#include "dsp/verira.h"
-#include "dsp/transform/transform_ref.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
+
+#include "dsp/transform/transform_ref.h"
+#include "dsp/verira.h"
+#include "support/vec_util.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ std::vector<double> direct_dct(const std::vector<double> &x, bool scaled) {
     std::vector<double> out(n);
     for (std::size_t k = 0; k < n; ++k) {
         double acc = 0.0;
-        for (std::size_t i = 0; i < n; ++i) acc += x[i] * std::cos(M_PI * static_cast<double>((2 * i + 1) * k) / (2.0 * n));
+        for (std::size_t i = 0; i < n; ++i)
+            acc += x[i] * std::cos(M_PI * static_cast<double>((2 * i + 1) * k) / (2.0 * n));
         out[k] = acc / static_cast<double>(n);
         if (scaled) out[k] *= k == 0 ? M_SQRT2 : 2.0;
     }

@@ -1,12 +1,12 @@
 // DFT of any length (chirp-z path and its cache), real DFTs and the
 // Hermitian reconstruction.
-#include "dsp/verira.h"
-#include "dsp/transform/transform_ref.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "dsp/transform/transform_ref.h"
+#include "dsp/verira.h"
+#include "support/vec_util.h"
 
 using tref::cd;
 

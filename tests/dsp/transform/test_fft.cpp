@@ -1,15 +1,15 @@
 // Complex FFT, the bit-reversal permutations and their tables.
-#include "dsp/transform/fft.h"
-#include "dsp/verira.h"
-#include "dsp/transform/transform_ref.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <set>
+
+#include "dsp/transform/fft.h"
+#include "dsp/transform/transform_ref.h"
+#include "dsp/verira.h"
+#include "support/vec_util.h"
 
 using tref::cd;
 

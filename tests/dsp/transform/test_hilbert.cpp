@@ -1,9 +1,9 @@
 // Hilbert transform and analytic signal: identities of tones.
-#include "dsp/verira.h"
-#include "dsp/transform/transform_ref.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
+
+#include "dsp/transform/transform_ref.h"
+#include "dsp/verira.h"
+#include "support/vec_util.h"
 
 using tref::cd;
 
@@ -32,7 +32,8 @@ TEST_P(HilbertTone, CosBecomesSinAndAnalyticIsTheExponential) {
     EXPECT_EQ(v->points, n);
     EXPECT_EQ(v->delta, 0.0);
     const auto z = vt::cplx_of(v);
-    for (int i = 0; i < n; ++i) EXPECT_NEAR(std::abs(z[i] - (std::polar(1.0, ang(i)) + 0.3)), 0.0, 1e-13) << n << " " << i;
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(std::abs(z[i] - (std::polar(1.0, ang(i)) + 0.3)), 0.0, 1e-13) << n << " " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, HilbertTone, ::testing::Values(8, 12, 13, 64, 100, 1024));
@@ -46,7 +47,7 @@ TEST(Hilbert, RandomDataMatchesTheBinMultipliers) {
         const auto x = tref::random_cplx(n, 600 + n);
         auto bins = tref::naive_dft(x, false), bins_a = bins;
         for (int k = 0; k < n; ++k) {
-            const bool pos = k > 0 && 2 * k < n, neg = 2 * k > n;
+            const bool pos = k > 0 && 2 * k<n, neg = 2 * k> n;
             bins[k] *= pos ? cd(0, -1) : neg ? cd(0, 1) : cd(0, 0);
             bins_a[k] *= pos ? 2.0 : neg ? 0.0 : 1.0;
         }

@@ -1,9 +1,9 @@
 // Real-input FFT and its inverse.
-#include "dsp/verira.h"
-#include "dsp/transform/transform_ref.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
+
+#include "dsp/transform/transform_ref.h"
+#include "dsp/verira.h"
+#include "support/vec_util.h"
 
 using tref::cd;
 

@@ -1,13 +1,13 @@
 // The transforms on records in every storage state: borrowed blocks (worked
 // on in place when they fit, moved to owned storage when the result needs
 // more room), and lengths refused before anything is read or written.
-#include "dsp/verira.h"
-#include "dsp/transform/transform_ref.h"
-#include "support/vec_util.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "dsp/transform/transform_ref.h"
+#include "dsp/verira.h"
+#include "support/vec_util.h"
 
 using tref::cd;
 

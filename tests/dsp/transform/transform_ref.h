@@ -3,14 +3,14 @@
 #ifndef TESTS_DSP_TRANSFORM_TRANSFORM_REF_H
 #define TESTS_DSP_TRANSFORM_TRANSFORM_REF_H
 
-#include "dsp/verira.h"
-
 #include <cmath>
-#include <cstdlib>
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
+
+#include "dsp/verira.h"
 
 namespace tref {
 
@@ -74,8 +74,8 @@ inline int counting_alloc(dsp_vec *v) {
 }
 inline int counting_realloc(dsp_vec *v, int32_t, int32_t) {
     ++alloc_count();
-    v->data = static_cast<double *>(std::realloc(v->capacity > 0 ? v->data : nullptr,
-                                                 sizeof(double) * (v->complex ? 2 * v->points : v->points)));
+    v->data = static_cast<double *>(
+        std::realloc(v->capacity > 0 ? v->data : nullptr, sizeof(double) * (v->complex ? 2 * v->points : v->points)));
     return 0;
 }
 

@@ -1,11 +1,11 @@
 // Circle centres from four points.
-#include "dsp/verira.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <vector>
+
+#include "dsp/verira.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ cd on_circle(cd centre, double r, double deg) { return centre + std::polar(r, de
 
 TEST(VfpCircleFit, CentreOfPointsOnACircle) {
     const cd c0(2, 3);
-    const cd got = fit(on_circle(c0, 1, 20), on_circle(c0, 1, 110), on_circle(c0, 1, 215),
-                       on_circle(c0, 1, 300));
+    const cd got = fit(on_circle(c0, 1, 20), on_circle(c0, 1, 110), on_circle(c0, 1, 215), on_circle(c0, 1, 300));
     EXPECT_NEAR(got.real(), 2.0, 1e-12);
     EXPECT_NEAR(got.imag(), 3.0, 1e-12);
 }

@@ -1,16 +1,16 @@
 // The control-word calls: round trips, run-fast bits and their effect.
-#include "dsp/verira.h"
-
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <limits>
 
+#include "dsp/verira.h"
+
 namespace {
 
 // Every test leaves the word as it found it.
 class VfpControl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { saved_ = get_fpscr(); }
     void TearDown() override { set_fpscr(saved_); }
     uint32_t saved_ = 0;

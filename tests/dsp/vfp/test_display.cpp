@@ -1,10 +1,10 @@
 // Axes, phase unwrapping and display formatting.
-#include "dsp/verira.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "dsp/verira.h"
 
 namespace {
 
@@ -96,16 +96,13 @@ TEST_P(VfpFormat, Value) {
     EXPECT_EQ(out[2], -7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VfpFormat, ::testing::Values(
-    FormatCase{0, 0.1, 0.0, -20.0},
-    FormatCase{0, 3.0, 4.0, 10.0 * std::log10(25.0)},
-    FormatCase{1, 3.0, -4.0, 5.0},
-    FormatCase{2, 0.0, -1.0, -90.0},
-    FormatCase{2, -1.0, 1.0, 135.0},
-    FormatCase{3, 0.5, 0.0, 3.0},
-    FormatCase{3, 1.0, 0.0, 1e6},
-    FormatCase{3, 0.0, 0.0, 1.0},
-    FormatCase{4, 0.0, 0.1, 20.0}));
+INSTANTIATE_TEST_SUITE_P(Cases, VfpFormat,
+                         ::testing::Values(FormatCase{0, 0.1, 0.0, -20.0},
+                                           FormatCase{0, 3.0, 4.0, 10.0 * std::log10(25.0)},
+                                           FormatCase{1, 3.0, -4.0, 5.0}, FormatCase{2, 0.0, -1.0, -90.0},
+                                           FormatCase{2, -1.0, 1.0, 135.0}, FormatCase{3, 0.5, 0.0, 3.0},
+                                           FormatCase{3, 1.0, 0.0, 1e6}, FormatCase{3, 0.0, 0.0, 1.0},
+                                           FormatCase{4, 0.0, 0.1, 20.0}));
 
 TEST(VfpFormat, UnknownFormatWritesNothing) {
     const double d[2] = {1, 1};

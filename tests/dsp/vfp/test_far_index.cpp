@@ -2,25 +2,24 @@
 // imaginary part (2 i + 1) no longer fits 32 bits.  The arrays are one
 // sparse mapping of 16 GiB of which only the last pages are touched, so
 // this runs only where pointers are 64 bits wide and the mapping is had.
-#include "dsp/verira.h"
-
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdint>
-#include <sys/mman.h>
+
+#include "dsp/verira.h"
 
 namespace {
 
 constexpr int32_t kFar = int32_t{1} << 30;  // first index whose 2 i overflows
 
 class VfpFarIndex : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (sizeof(void *) < 8) GTEST_SKIP() << "needs a 64-bit address space";
         bytes_ = (static_cast<size_t>(kFar) + 8) * 2 * sizeof(double);
-        void *p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void *p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) GTEST_SKIP() << "no sparse mapping of 16 GiB";
         base_ = static_cast<double *>(p);
     }
@@ -75,8 +74,7 @@ TEST_F(VfpFarIndex, CircleFitAtTheFarIndex) {
     const double deg = 3.141592653589793 / 180.0;
     const double theta[4] = {20.0, 110.0, 215.0, 300.0};
     // p0 .. p3 are the same mapping shifted by one value each.
-    for (int k = 0; k < 4; ++k)
-        put(kFar + k, 2.0 + std::cos(theta[k] * deg), 3.0 + std::sin(theta[k] * deg));
+    for (int k = 0; k < 4; ++k) put(kFar + k, 2.0 + std::cos(theta[k] * deg), 3.0 + std::sin(theta[k] * deg));
     // The output goes four values further on, where nothing was written.
     vfpd_CircleFit(base_, base_ + 2, base_ + 4, base_ + 6, base_ + 8, kFar, kFar + 1);
     EXPECT_NEAR(re(kFar + 4), 2.0, 1e-12);

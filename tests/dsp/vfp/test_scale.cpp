@@ -1,8 +1,5 @@
 // Buffer multiplication and linear mapping against direct loops; the
 // short-vector variants against the plain ones, bit for bit.
-#include "dsp/verira.h"
-#include "platform/fpscr.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +7,9 @@
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "dsp/verira.h"
+#include "platform/fpscr.h"
 
 namespace {
 
@@ -112,8 +112,7 @@ struct ToIntCase {
 };
 
 void PrintTo(const ToIntCase &c, std::ostream *os) {
-    *os << c.value << " in [" << c.low << "," << c.high << "] to [" << c.out_low << ","
-        << c.out_high << "]";
+    *os << c.value << " in [" << c.low << "," << c.high << "] to [" << c.out_low << "," << c.out_high << "]";
 }
 
 class VfpToIntCase : public ::testing::TestWithParam<ToIntCase> {};
@@ -124,27 +123,25 @@ TEST_P(VfpToIntCase, TruncatesSaturatesAndZeroesNaN) {
     const float f = static_cast<float>(c.value);
     vfpdb_ScaleToInt(&c.value, 1, c.low, c.high, &got[0], c.out_low, c.out_high);
     vfpdb_ScaleToInt2(&c.value, 1, c.low, c.high, &got[1], c.out_low, c.out_high);
-    vfpsb_ScaleToInt(&f, 1, static_cast<float>(c.low), static_cast<float>(c.high), &got[2],
-                     c.out_low, c.out_high);
-    vfpsb_ScaleToInt2(&f, 1, static_cast<float>(c.low), static_cast<float>(c.high), &got[3],
-                      c.out_low, c.out_high);
+    vfpsb_ScaleToInt(&f, 1, static_cast<float>(c.low), static_cast<float>(c.high), &got[2], c.out_low, c.out_high);
+    vfpsb_ScaleToInt2(&f, 1, static_cast<float>(c.low), static_cast<float>(c.high), &got[3], c.out_low, c.out_high);
     for (int32_t g : got) EXPECT_EQ(g, c.expect);
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(Cases, VfpToIntCase, ::testing::Values(
-    ToIntCase{0.75, 0.0, 1.0, 0, 100, 75},          // in range
-    ToIntCase{0.999, 0.0, 1.0, 0, 10, 9},           // truncation, not rounding
-    ToIntCase{-0.25, 0.0, 1.0, 0, 10, -2},          // toward zero for negatives
-    ToIntCase{1e12, 0.0, 1.0, 0, 10, INT32_MAX},    // saturates high
-    ToIntCase{-1e12, 0.0, 1.0, 0, 10, INT32_MIN},   // saturates low
-    ToIntCase{kNaN, 0.0, 1.0, 0, 10, 0},            // NaN sample
-    ToIntCase{kInf, 0.0, 1.0, 0, 10, INT32_MAX},    // infinite sample
-    ToIntCase{0.5, 1.0, 1.0, 0, 10, INT32_MIN},     // high == low: -inf
-    ToIntCase{1.0, 1.0, 1.0, 0, 10, 0},             // high == low: 0 * inf = NaN
-    ToIntCase{0.0, 0.0, 1.0, INT32_MIN, INT32_MAX, INT32_MIN}));
+INSTANTIATE_TEST_SUITE_P(Cases, VfpToIntCase,
+                         ::testing::Values(ToIntCase{0.75, 0.0, 1.0, 0, 100, 75},         // in range
+                                           ToIntCase{0.999, 0.0, 1.0, 0, 10, 9},          // truncation, not rounding
+                                           ToIntCase{-0.25, 0.0, 1.0, 0, 10, -2},         // toward zero for negatives
+                                           ToIntCase{1e12, 0.0, 1.0, 0, 10, INT32_MAX},   // saturates high
+                                           ToIntCase{-1e12, 0.0, 1.0, 0, 10, INT32_MIN},  // saturates low
+                                           ToIntCase{kNaN, 0.0, 1.0, 0, 10, 0},           // NaN sample
+                                           ToIntCase{kInf, 0.0, 1.0, 0, 10, INT32_MAX},   // infinite sample
+                                           ToIntCase{0.5, 1.0, 1.0, 0, 10, INT32_MIN},    // high == low: -inf
+                                           ToIntCase{1.0, 1.0, 1.0, 0, 10, 0},            // high == low: 0 * inf = NaN
+                                           ToIntCase{0.0, 0.0, 1.0, INT32_MIN, INT32_MAX, INT32_MIN}));
 
 TEST(VfpScaleToFP, MatchesFormula) {
     const std::vector<double> s = random_values<double>(40, 11u);

@@ -1,7 +1,5 @@
 // Moving averages against a direct window sum; phase and complex modes on
 // ramps whose centred means are known.
-#include "dsp/verira.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,13 +7,15 @@
 #include <random>
 #include <vector>
 
+#include "dsp/verira.h"
+
 namespace {
 
 const double kPi = 3.141592653589793;
 
 // Direct reference: every window summed afresh.
-int32_t ref_smooth(const std::vector<double> &in, std::vector<double> &out, int32_t total,
-                   int32_t start, int32_t end, int32_t aperture) {
+int32_t ref_smooth(const std::vector<double> &in, std::vector<double> &out, int32_t total, int32_t start, int32_t end,
+                   int32_t aperture) {
     int32_t i = start;
     for (; i < end; ++i) {
         const int32_t half = std::min({i, total - 1 - i, aperture / 2});
@@ -49,9 +49,10 @@ TEST_P(VfpSmoothRange, MatchesDirectWindows) {
     for (int32_t i = 0; i < r.total; ++i) EXPECT_NEAR(out[i], ref[i], 1e-12) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VfpSmoothRange, ::testing::Values(
-    Range{5, 0, 5, 3}, Range{50, 0, 50, 7}, Range{50, 10, 30, 9}, Range{50, 0, 20, 5},
-    Range{50, 45, 50, 11}, Range{1, 0, 1, 3}, Range{40, 3, 40, 39}, Range{10, 0, 5, 5}));
+INSTANTIATE_TEST_SUITE_P(Cases, VfpSmoothRange,
+                         ::testing::Values(Range{5, 0, 5, 3}, Range{50, 0, 50, 7}, Range{50, 10, 30, 9},
+                                           Range{50, 0, 20, 5}, Range{50, 45, 50, 11}, Range{1, 0, 1, 3},
+                                           Range{40, 3, 40, 39}, Range{10, 0, 5, 5}));
 
 TEST(VfpSmooth, SmallCasesAndRefusals) {
     const double in[5] = {1, 2, 3, 4, 5};
@@ -63,7 +64,7 @@ TEST(VfpSmooth, SmallCasesAndRefusals) {
     EXPECT_EQ(vfpd_Smooth(in, out, 5, 2, 2, 3, 0), 0);
     EXPECT_EQ(vfpd_Smooth(in, out, 5, 3, 2, 3, 0), -1);
     EXPECT_EQ(vfpd_Smooth(in, out, 5, -1, 2, 3, 0), -1);
-    EXPECT_EQ(vfpd_Smooth(in, out, 4, 0, 5, 3, 0), -1);   // runs past the total
+    EXPECT_EQ(vfpd_Smooth(in, out, 4, 0, 5, 3, 0), -1);  // runs past the total
     EXPECT_EQ(vfpd_Smooth(in, out, 0, 0, 1, 3, 0), -1);
     EXPECT_EQ(vfpd_Smooth(nullptr, out, 5, 0, 5, 3, 0), -1);
     EXPECT_EQ(vfpd_SmoothCpx(in, out, 2, 0, 5, 3), -1);

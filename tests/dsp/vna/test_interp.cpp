@@ -1,9 +1,9 @@
 // Circular interpolation: exact matches, arcs of known circles, direction
 // and range rules.
-#include "dsp/verira.h"
-#include "cx_util.h"
-
 #include <gtest/gtest.h>
+
+#include "cx_util.h"
+#include "dsp/verira.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ struct Outcome {
 Outcome run(const std::vector<double> &x, const std::vector<cd> &y, const std::vector<double> &xo) {
     Outcome r{0, -5, std::vector<double>(2 * xo.size() + 2, 99.0)};
     const auto yr = raw(y);
-    r.ret = CircularInterpolation(static_cast<int32_t>(x.size()), x.data(), yr.data(),
-                                  static_cast<int32_t>(xo.size()), xo.data(), r.yo.data(), &r.status);
+    r.ret = CircularInterpolation(static_cast<int32_t>(x.size()), x.data(), yr.data(), static_cast<int32_t>(xo.size()),
+                                  xo.data(), r.yo.data(), &r.status);
     return r;
 }
 

@@ -1,10 +1,10 @@
 // One-port terms, correction and enhanced response against the error model.
-#include "dsp/verira.h"
-#include "cx_util.h"
-
 #include <gtest/gtest.h>
 
 #include <cfenv>
+
+#include "cx_util.h"
+#include "dsp/verira.h"
 
 namespace {
 
@@ -27,11 +27,9 @@ TEST(Correct1Port, IdealTermsKeepMeasurement) {
 TEST(Compute1PortTerms, OpenShortLoadClosedForms) {
     std::mt19937 gen(2);
     const int n = 8;
-    const auto mo = vnat::random_cx(n, gen), ms = vnat::random_cx(n, gen),
-               ml = vnat::random_cx(n, gen, 0.1);
+    const auto mo = vnat::random_cx(n, gen), ms = vnat::random_cx(n, gen), ml = vnat::random_cx(n, gen, 0.1);
     auto t1 = raw(mo), t2 = raw(ms), t3 = raw(ml);
-    const auto g1 = raw(std::vector<cd>(n, 1.0)), g2 = raw(std::vector<cd>(n, -1.0)),
-               g3 = raw(std::vector<cd>(n, 0.0));
+    const auto g1 = raw(std::vector<cd>(n, 1.0)), g2 = raw(std::vector<cd>(n, -1.0)), g3 = raw(std::vector<cd>(n, 0.0));
     Compute1PortTerms(t1.data(), t2.data(), t3.data(), g1.data(), g2.data(), g3.data(), 0, n);
     for (int i = 0; i < n; ++i) {
         const cd o = mo[i], s = ms[i], l = ml[i];
@@ -40,8 +38,7 @@ TEST(Compute1PortTerms, OpenShortLoadClosedForms) {
         vnat::expect_near(at(t3, i), 2.0 * (o - l) * (l - s) / (o - s), 1e-11, "tracking", i);
     }
     // The terms turn the three readings back into the standards.
-    const auto raws = {std::make_pair(raw(mo), 1.0), std::make_pair(raw(ms), -1.0),
-                       std::make_pair(raw(ml), 0.0)};
+    const auto raws = {std::make_pair(raw(mo), 1.0), std::make_pair(raw(ms), -1.0), std::make_pair(raw(ml), 0.0)};
     for (const auto &r : raws) {
         std::vector<double> out(2 * n);
         EXPECT_EQ(Correct1Port(t1.data(), t2.data(), t3.data(), r.first.data(), out.data(), 0, n), n);
@@ -95,10 +92,8 @@ TEST(Compute1PortTerms, UndeterminedPointGivesNaN) {
 // The caller's rounding mode and exception flags are as they were.
 TEST(Compute1PortTerms, LeavesControlWordAsFound) {
     std::mt19937 gen(4);
-    auto m1 = raw(vnat::random_cx(4, gen)), m2 = raw(vnat::random_cx(4, gen)),
-         m3 = raw(vnat::random_cx(4, gen));
-    const auto g1 = raw(std::vector<cd>(4, 1.0)), g2 = raw(std::vector<cd>(4, -1.0)),
-               g3 = raw(std::vector<cd>(4, 0.0));
+    auto m1 = raw(vnat::random_cx(4, gen)), m2 = raw(vnat::random_cx(4, gen)), m3 = raw(vnat::random_cx(4, gen));
+    const auto g1 = raw(std::vector<cd>(4, 1.0)), g2 = raw(std::vector<cd>(4, -1.0)), g3 = raw(std::vector<cd>(4, 0.0));
     const uint32_t saved = get_fpscr();
     for (uint32_t mode : {0x400000u, 0xC00000u}) {
         const uint32_t word = (saved & ~0xC0009Fu) | mode | 0x01u;  // invalid flag raised
@@ -191,12 +186,11 @@ struct EnhancedData {
 TEST(ApplyEnhancedResponse, RecoversMatchedDevice) {
     for (bool matched : {true, false}) {
         const EnhancedData d(5, matched);
-        const auto e00 = raw(d.e00), e11 = raw(d.e11), tr = raw(d.e10e01), lm = raw(d.e22),
-                   tt = raw(d.tt), m11 = raw(d.m11), m21 = raw(d.m21);
+        const auto e00 = raw(d.e00), e11 = raw(d.e11), tr = raw(d.e10e01), lm = raw(d.e22), tt = raw(d.tt),
+                   m11 = raw(d.m11), m21 = raw(d.m21);
         std::vector<double> c11(2 * d.n), c21(2 * d.n);
-        EXPECT_EQ(ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), lm.data(), tt.data(),
-                                        m11.data(), m21.data(), c11.data(), c21.data(), 0, d.n,
-                                        matched ? 0 : 1),
+        EXPECT_EQ(ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), lm.data(), tt.data(), m11.data(), m21.data(),
+                                        c11.data(), c21.data(), 0, d.n, matched ? 0 : 1),
                   d.n);
         for (int i = 0; i < d.n; ++i) {
             vnat::expect_near(at(c11, i), d.s11[i], 1e-12, "s11", i);
@@ -208,41 +202,41 @@ TEST(ApplyEnhancedResponse, RecoversMatchedDevice) {
 // Outputs written over inputs give the same results.
 TEST(ApplyEnhancedResponse, OutputsMayShareStorageWithInputs) {
     const EnhancedData d(6, false);
-    const auto e00 = raw(d.e00), e11 = raw(d.e11), tr = raw(d.e10e01), lm = raw(d.e22),
-               tt = raw(d.tt), m11 = raw(d.m11), m21 = raw(d.m21);
+    const auto e00 = raw(d.e00), e11 = raw(d.e11), tr = raw(d.e10e01), lm = raw(d.e22), tt = raw(d.tt),
+               m11 = raw(d.m11), m21 = raw(d.m21);
     std::vector<double> c11(2 * d.n), c21(2 * d.n);
-    ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), lm.data(), tt.data(), m11.data(),
-                          m21.data(), c11.data(), c21.data(), 0, d.n, 1);
+    ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), lm.data(), tt.data(), m11.data(), m21.data(), c11.data(),
+                          c21.data(), 0, d.n, 1);
     // corrected S21 over the directivity, corrected S11 over measured S21.
     auto dir = e00, meas21 = m21;
-    ApplyEnhancedResponse(dir.data(), e11.data(), tr.data(), lm.data(), tt.data(), m11.data(),
-                          meas21.data(), meas21.data(), dir.data(), 0, d.n, 1);
+    ApplyEnhancedResponse(dir.data(), e11.data(), tr.data(), lm.data(), tt.data(), m11.data(), meas21.data(),
+                          meas21.data(), dir.data(), 0, d.n, 1);
     EXPECT_EQ(meas21, c11);
     EXPECT_EQ(dir, c21);
 }
 
 TEST(ApplyEnhancedResponse, OptionalOutputsAndZeroTransmission) {
     const EnhancedData d(7, false);
-    const auto e00 = raw(d.e00), e11 = raw(d.e11), tr = raw(d.e10e01), lm = raw(d.e22),
-               tt = raw(d.tt), m11 = raw(d.m11);
+    const auto e00 = raw(d.e00), e11 = raw(d.e11), tr = raw(d.e10e01), lm = raw(d.e22), tt = raw(d.tt),
+               m11 = raw(d.m11);
     const std::vector<double> zero(2 * d.n, 0.0);
-    EXPECT_EQ(ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), lm.data(), tt.data(),
-                                    m11.data(), zero.data(), nullptr, nullptr, 3, 9, 1),
+    EXPECT_EQ(ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), lm.data(), tt.data(), m11.data(), zero.data(),
+                                    nullptr, nullptr, 3, 9, 1),
               6);
     std::vector<double> with(2 * d.n), plain(2 * d.n);
-    ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), lm.data(), tt.data(), m11.data(),
-                          zero.data(), with.data(), nullptr, 0, d.n, 1);
+    ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), lm.data(), tt.data(), m11.data(), zero.data(), with.data(),
+                          nullptr, 0, d.n, 1);
     Correct1Port(e00.data(), e11.data(), tr.data(), m11.data(), plain.data(), 0, d.n);
     EXPECT_EQ(with, plain);
     // No load-match array is needed without the load-match correction.
-    EXPECT_EQ(ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), nullptr, tt.data(),
-                                    m11.data(), zero.data(), with.data(), nullptr, 0, d.n, 0),
+    EXPECT_EQ(ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), nullptr, tt.data(), m11.data(), zero.data(),
+                                    with.data(), nullptr, 0, d.n, 0),
               d.n);
-    EXPECT_EQ(ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), nullptr, tt.data(),
-                                    m11.data(), zero.data(), with.data(), nullptr, 0, d.n, 1),
+    EXPECT_EQ(ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), nullptr, tt.data(), m11.data(), zero.data(),
+                                    with.data(), nullptr, 0, d.n, 1),
               0);
-    EXPECT_EQ(ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), lm.data(), tt.data(),
-                                    m11.data(), zero.data(), with.data(), nullptr, -2, d.n, 1),
+    EXPECT_EQ(ApplyEnhancedResponse(e00.data(), e11.data(), tr.data(), lm.data(), tt.data(), m11.data(), zero.data(),
+                                    with.data(), nullptr, -2, d.n, 1),
               0);
 }
 

@@ -1,12 +1,12 @@
 // The layer-thickness fit on synthetic measurements of a metal-backed slab,
 // generated from the closed form of its input impedance.
-#include "dsp/verira.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <memory>
+
+#include "dsp/verira.h"
 
 namespace {
 
@@ -129,10 +129,11 @@ TEST_P(TfminBadCounts, GiveNoResult) {
     EXPECT_EQ(s.result.grid_index, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TfminBadCounts, ::testing::Values(
-    Bad{"no_points", 0, 8, 4, false}, Bad{"too_many_points", 1025, 8, 4, false},
-    Bad{"one_table", 40, 1, 4, false}, Bad{"too_many_tables", 40, 21, 4, false},
-    Bad{"one_grid_value", 40, 8, 1, false}, Bad{"not_increasing", 40, 8, 4, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, TfminBadCounts,
+                         ::testing::Values(Bad{"no_points", 0, 8, 4, false}, Bad{"too_many_points", 1025, 8, 4, false},
+                                           Bad{"one_table", 40, 1, 4, false}, Bad{"too_many_tables", 40, 21, 4, false},
+                                           Bad{"one_grid_value", 40, 8, 1, false},
+                                           Bad{"not_increasing", 40, 8, 4, true}));
 
 TEST(Tfmin, NullRecords) {
     Slab s(2.0, 40 * kMil, 10.0f, 100.0f, 4);

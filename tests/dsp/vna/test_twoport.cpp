@@ -1,14 +1,14 @@
 // Two-port correction against the twelve-term model; matrix inversion,
 // products and the storage pool.
-#include "dsp/verira.h"
-#include "dsp/vna/matrix.h"
-#include "cx_util.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cfenv>
 #include <cstring>
+
+#include "cx_util.h"
+#include "dsp/verira.h"
+#include "dsp/vna/matrix.h"
 
 namespace {
 
@@ -57,10 +57,9 @@ struct Raw4 {
 
 int32_t correct(const TwoPort &t, Raw4 &out, int32_t start, int32_t end, bool isolation = true) {
     const Raw4 tr(t.track), ma(t.match), of(t.offset), me(t.meas);
-    return Correct2Port(tr.p(0), tr.p(1), tr.p(2), tr.p(3), ma.p(0), ma.p(1), ma.p(2), ma.p(3),
-                        of.p(0), isolation ? of.p(1) : nullptr, isolation ? of.p(2) : nullptr,
-                        of.p(3), me.p(0), me.p(1), me.p(2), me.p(3), out.w(0), out.w(1),
-                        out.w(2), out.w(3), start, end);
+    return Correct2Port(tr.p(0), tr.p(1), tr.p(2), tr.p(3), ma.p(0), ma.p(1), ma.p(2), ma.p(3), of.p(0),
+                        isolation ? of.p(1) : nullptr, isolation ? of.p(2) : nullptr, of.p(3), me.p(0), me.p(1),
+                        me.p(2), me.p(3), out.w(0), out.w(1), out.w(2), out.w(3), start, end);
 }
 
 TEST(Correct2Port, RecoversDeviceFromTwelveTermReadings) {
@@ -115,19 +114,19 @@ TEST(Correct2Port, RefusalsRangesAndOptionalOutputs) {
     const Raw4 tr(t.track), ma(t.match), of(t.offset), me(t.meas);
     std::vector<double> o11(12, 3.0), o22(12, 3.0);
     // Forward directivity missing: nothing written.
-    EXPECT_EQ(Correct2Port(tr.p(0), tr.p(1), tr.p(2), tr.p(3), ma.p(0), ma.p(1), ma.p(2), ma.p(3),
-                           nullptr, of.p(1), of.p(2), of.p(3), me.p(0), me.p(1), me.p(2), me.p(3),
-                           o11.data(), nullptr, nullptr, o22.data(), 0, 6),
-              0);
+    EXPECT_EQ(
+        Correct2Port(tr.p(0), tr.p(1), tr.p(2), tr.p(3), ma.p(0), ma.p(1), ma.p(2), ma.p(3), nullptr, of.p(1), of.p(2),
+                     of.p(3), me.p(0), me.p(1), me.p(2), me.p(3), o11.data(), nullptr, nullptr, o22.data(), 0, 6),
+        0);
     EXPECT_EQ(o11, std::vector<double>(12, 3.0));
-    EXPECT_EQ(Correct2Port(tr.p(0), tr.p(1), tr.p(2), tr.p(3), ma.p(0), ma.p(1), ma.p(2), ma.p(3),
-                           of.p(0), of.p(1), of.p(2), of.p(3), me.p(0), me.p(1), me.p(2), me.p(3),
-                           o11.data(), nullptr, nullptr, o22.data(), 4, 2),
-              -2);
-    EXPECT_EQ(Correct2Port(tr.p(0), tr.p(1), tr.p(2), tr.p(3), ma.p(0), ma.p(1), ma.p(2), ma.p(3),
-                           of.p(0), of.p(1), of.p(2), of.p(3), me.p(0), me.p(1), me.p(2), me.p(3),
-                           o11.data(), nullptr, nullptr, o22.data(), 2, 4),
-              2);
+    EXPECT_EQ(
+        Correct2Port(tr.p(0), tr.p(1), tr.p(2), tr.p(3), ma.p(0), ma.p(1), ma.p(2), ma.p(3), of.p(0), of.p(1), of.p(2),
+                     of.p(3), me.p(0), me.p(1), me.p(2), me.p(3), o11.data(), nullptr, nullptr, o22.data(), 4, 2),
+        -2);
+    EXPECT_EQ(
+        Correct2Port(tr.p(0), tr.p(1), tr.p(2), tr.p(3), ma.p(0), ma.p(1), ma.p(2), ma.p(3), of.p(0), of.p(1), of.p(2),
+                     of.p(3), me.p(0), me.p(1), me.p(2), me.p(3), o11.data(), nullptr, nullptr, o22.data(), 2, 4),
+        2);
     EXPECT_EQ(at(o11, 1), cd(3.0, 3.0));
     EXPECT_NEAR(at(o11, 2).real(), t.device[0][2].real(), 1e-11);
     EXPECT_NEAR(at(o22, 3).imag(), t.device[3][3].imag(), 1e-11);

@@ -321,13 +321,12 @@ struct LongCase {
 TEST(LongWindow, EverySampleMatchesTheClosedForm) {
     const std::vector<double> hann = {0.5, 0.5};
     const std::vector<double> blackman = {0.42, 0.5, 0.08};
-    const std::vector<double> p601 = {0.179324203849725,  0.352952756714861,  0.281965299769994,
-                                      0.142511435204976,  0.0385717630030842, 0.0045365638065367,
-                                      0.00013797765082358};
+    const std::vector<double> p601 = {0.179324203849725,  0.352952756714861,  0.281965299769994,  0.142511435204976,
+                                      0.0385717630030842, 0.0045365638065367, 0.00013797765082358};
     const std::vector<LongCase> cases = {
-        {DSP_WINDOW_HANN, 5000, 0.0, hann},     {DSP_WINDOW_BLACKMAN, 4097, 0.0, blackman},
-        {DSP_WINDOW_P601, 6144, 0.0, p601},     {DSP_WINDOW_HANN, 6000, 4500.5, hann},
-        {DSP_WINDOW_BARTLETT, 5000, 0.0, {}},   {DSP_WINDOW_BARTLETT, 4097, 0.0, {}},
+        {DSP_WINDOW_HANN, 5000, 0.0, hann},   {DSP_WINDOW_BLACKMAN, 4097, 0.0, blackman},
+        {DSP_WINDOW_P601, 6144, 0.0, p601},   {DSP_WINDOW_HANN, 6000, 4500.5, hann},
+        {DSP_WINDOW_BARTLETT, 5000, 0.0, {}}, {DSP_WINDOW_BARTLETT, 4097, 0.0, {}},
     };
     for (const LongCase &t : cases) {
         const bool with_length = t.length != 0.0;

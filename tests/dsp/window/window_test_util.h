@@ -38,7 +38,6 @@ inline double peak(const std::vector<double> &w) {
     return m;
 }
 
-
 // a0 of the mode-0 rows of the flat tops 8 ... 13 (1.0 for every other
 // kind): the mean of their mode-0 windows.
 inline double mode0_mean(int32_t kind) {
