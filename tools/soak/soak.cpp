@@ -324,6 +324,12 @@ bool steadyRun(Buffers &buf, int64_t blocks) {
         }
     }
     terminateSA();
+    // The last trace, as a check that the sweeps measured the tone: its
+    // peak (about -6 dB for the tone of amplitude 0.5) and where it is.
+    int32_t peak = 0;
+    for (int32_t i = 1; i < 137; ++i)
+        if (buf.trace[i] > buf.trace[peak]) peak = i;
+    std::printf("last trace: peak %.2f dB at point %d of 137\n", buf.trace[peak], peak);
     std::printf("after the first sweep: %s\n", flat ? "engine storage, heap in use and allocations flat" : "MOVED");
     return flat;
 }
