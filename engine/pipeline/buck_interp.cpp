@@ -52,8 +52,11 @@ void BuckInterp::runDetector(const BucketFrame &f, double *out, int32_t count) {
             if (B_ >= 1.0) {
                 interpolateBuckets(f, out, count, carry_);
             } else if (count > 0) {
+                // The bin at the step's lower edge, inside the bins; a width
+                // that is not a number takes bin 0 (a NaN position converted
+                // to an index read far outside the bins).
                 const double at = std::ceil(f.n / 2 - 0.5 * W_);
-                out[0] = f.bins[static_cast<int32_t>(std::clamp(at, 0.0, f.n - 1.0))];
+                out[0] = f.bins[at > 0.0 ? static_cast<int32_t>(std::min(at, f.n - 1.0)) : 0];
             }
             break;
         case 3:  // average
