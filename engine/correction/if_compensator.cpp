@@ -146,17 +146,17 @@ bool IFCompensator::prepareCorrections(const DspVector &spectrum, int32_t band, 
 }
 
 bool IFCompensator::compensate(ConvChunk &chunk, int32_t band, bool inverted, double ifOffsetHz) {
-    DspVector &spec = chunk.binVec;
+    DspVector &bins = chunk.binVec;
     double gridScale = 1.0;
     int32_t slot = 0;
-    if (!prepareCorrections(spec, band, &gridScale, &slot)) return false;
+    if (!prepareCorrections(bins, band, &gridScale, &slot)) return false;
 
     const FreqCorrBehavior &b = *bandCorrections_[slot];
-    const int32_t n = spec.points();
+    const int32_t n = bins.points();
     const int32_t nb = b.points();
     const int32_t h = n / 2;
     const double sign = inverted ? -1.0 : 1.0;
-    const double dx = spec.meta().xStep;
+    const double dx = bins.meta().xStep;
     // Positions in bins from the band correction's first point: IF offset 0
     // sits at c; bin i at c + (i - h) sign + offset / dx.
     const double c = (nb - 1) * gridScale / 2.0;
@@ -176,13 +176,13 @@ bool IFCompensator::compensate(ConvChunk &chunk, int32_t band, bool inverted, do
         const int32_t idx = std::clamp(static_cast<int32_t>(std::floor(k)), 0, nb - 1);
         net[i] += bv[idx];
     }
-    removeCorrection(netCorrection_, spec);
+    removeCorrection(netCorrection_, bins);
 
     // A locked lobe is corrected by the one value at its true peak: in dB
     // the bin-by-bin correction is added back and v taken off; a linear
     // spectrum was divided, so it is multiplied back and divided by v (a
     // ratio that is not positive leaves the lobe corrected bin by bin).
-    double *sv = spec.data();
+    double *sv = bins.data();
     const bool ratio = netCorrection_.meta().yUnit != kYDecibelRatio;
     const int32_t locks = std::min(chunk.lockCount, SiglockFactory::kMaxLocks);
     for (int32_t i = 0; i < locks && chunk.locks[i].found; ++i) {

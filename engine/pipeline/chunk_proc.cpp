@@ -116,12 +116,12 @@ void ChunkProc::stepStage(int k, const AcqChunk &chunk, ProgressVector &trace) {
     if (dw.dwells()) {
         dw.beginStep(s);
         DspVector &avgOut = dw.holdCount() < 2 ? cur.binVec : holdInput_;
-        DspVector *spec = &binVec_;
+        DspVector *inUse = &binVec_;
         if (dw.averageCount() >= 2) {
             if (!dw.averageStep(binVec_, avgOut, cur.exBinVec)) return;
-            spec = &avgOut;
+            inUse = &avgOut;
         }
-        DspVector &done = *spec;
+        DspVector &done = *inUse;
         if (done.meta().yUnit == kYLinearPower) toDecibels(done);
         if (dw.holdCount() >= 2) {
             if (!dw.holdStep(done, cur.binVec, cur.exBinVec)) return;

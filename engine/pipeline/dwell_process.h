@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/pipeline/spectrum_averager.h"
+#include "engine/pipeline/averager.h"
 #include "engine/vector/dsp_vector.h"
 #include "engine/vector/named_object.h"
 

@@ -1,6 +1,6 @@
 // WindowSpec: the window an acquisition is analysed with (length, table
-// index, shape) and the WindowVec built for it, rebuilt only when the spec
-// changes.
+// index, shape) and the WindowVec built for it, rebuilt only when the length,
+// index or shape change.
 #ifndef CORVANE_PIPELINE_WINDOW_SPEC_H
 #define CORVANE_PIPELINE_WINDOW_SPEC_H
 
@@ -20,8 +20,8 @@ class WindowSpec {
     // Makes window match (length, index, shape).  A dsp kind builds a new
     // window each time; an engine family regenerates the existing window in
     // place when reusable, so its storage is kept.  Nothing happens when the
-    // window was built for the same spec.  A failed allocation of the window
-    // object leaves window null.
+    // window was built for the same length, index and shape.  A failed
+    // allocation of the window object leaves window null.
     void prepare();
     // Hands over a window to own (the previous one is destroyed).
     void adopt(WindowVec *w);

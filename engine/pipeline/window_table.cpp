@@ -41,10 +41,10 @@ void WindowTable::compute(int32_t index) {
 void WindowTable::computeOne(int32_t index) {
     WindowEntry &e = entries_[index];
     if (e.computed) return;
-    WindowSpec spec;
-    spec.set(256, index, 3.5);
-    spec.prepare();
-    WindowVec *w = spec.window;
+    WindowSpec wanted;
+    wanted.set(256, index, 3.5);
+    wanted.prepare();
+    WindowVec *w = wanted.window;
     if (!w || w->points() != 256) return;
     if (!e.shape) {
         e.shape = new (std::nothrow) DspVector(kShapePoints, false);

@@ -7,10 +7,10 @@
 //   index  window             source
 //   0..5   Uniform, Bartlett, Hann, Hamming, Blackman, Blackman_Harris4
 //                             dsp kinds 0, 1, 2, 3, 4, 6
-//   6      Gaussian           engine family 9 (shape of the window spec)
+//   6      Gaussian           engine family 9 (shape of the WindowSpec)
 //   7, 8   Gausstop, Flattop  dsp kinds 7, 9
 //   9..11  Kaiser70/90/110    dsp kinds 14, 16, 18
-//   12     Kaiser             engine family 10 (shape of the window spec)
+//   12     Kaiser             engine family 10 (shape of the WindowSpec)
 #ifndef CORVANE_PIPELINE_WINDOW_TABLE_H
 #define CORVANE_PIPELINE_WINDOW_TABLE_H
 

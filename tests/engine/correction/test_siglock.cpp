@@ -581,16 +581,16 @@ TEST(SiglockSearch, LockAboveTheBandEndsTheSearch) {
 
 TEST(SiglockSearch, AtMostFiftyLocks) {
     StartupTones st;
-    std::vector<std::pair<double, double>> spec;
-    for (double nu = 10.3; nu < 590; nu += 10.0) spec.emplace_back(nu, 0.1);
-    const std::vector<double> s = sltest::toDb(st.spectrum(601, spec));
+    std::vector<std::pair<double, double>> tones;
+    for (double nu = 10.3; nu < 590; nu += 10.0) tones.emplace_back(nu, 0.1);
+    const std::vector<double> s = sltest::toDb(st.spectrum(601, tones));
     SiglockRecord recs[SiglockFactory::kRecordCount];
     ASSERT_EQ(corvane::searchStepLocks(st.factory, recs, SiglockFactory::kRecordCount, sltest::view(s, true), 601), 50);
-    for (int i = 0; i < 50; ++i) EXPECT_NEAR(recs[i].position(), spec[i].first, 0.015) << i;
+    for (int i = 0; i < 50; ++i) EXPECT_NEAR(recs[i].position(), tones[i].first, 0.015) << i;
     EXPECT_FALSE(recs[50].found);
     SiglockRecord few[3];
     EXPECT_EQ(corvane::searchStepLocks(st.factory, few, 3, sltest::view(s, true), 601), 3);
-    EXPECT_NEAR(few[2].position(), spec[2].first, 0.015);
+    EXPECT_NEAR(few[2].position(), tones[2].first, 0.015);
 }
 
 TEST(SiglockSearch, DegenerateArguments) {

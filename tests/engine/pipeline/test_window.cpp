@@ -1,6 +1,6 @@
 // Analysis windows: engine families against their formulas, catalogue
 // windows through dsp, the bandwidth measurement against the window's own
-// spectrum, the window spec's rebuild rules and the lazy window table.
+// spectrum, the WindowSpec rebuild rules and the lazy window table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,30 +151,30 @@ TEST(WindowMeasure, ZeroOrEmptyWindowHasNoBandwidth) {
 }
 
 TEST(WindowSpec, FamilyWindowsReuseTheirStorageCatalogueWindowsAreNew) {
-    corvane::WindowSpec spec;
-    spec.adopt(new WindowVec(1000));
-    spec.reusable = 1;
-    const double *block = spec.window->data();
-    spec.set(91, 12, 3.4);
-    spec.prepare();
-    ASSERT_NE(spec.window, nullptr);
-    EXPECT_EQ(spec.window->data(), block) << "regenerated in place";
-    EXPECT_EQ(spec.window->points(), 91);
-    EXPECT_EQ(spec.window->shape, 3.4);
-    EXPECT_STREQ(spec.window->tag(), "Window   91");
-    const WindowVec *same = spec.window;
-    spec.prepare();
-    EXPECT_EQ(spec.window, same);
-    spec.set(91, 6, 3.4);
-    spec.prepare();
-    EXPECT_EQ(spec.window->family, corvane::kFamilyGaussian);
-    spec.set(64, 2, 3.4);
-    spec.prepare();
-    EXPECT_EQ(spec.window->kind, 2);
-    EXPECT_EQ(spec.window->points(), 64);
-    spec.set(64, 99, 3.4);
-    spec.prepare();
-    EXPECT_EQ(spec.window->family, corvane::kFamilyNone);
+    corvane::WindowSpec windowSpec;
+    windowSpec.adopt(new WindowVec(1000));
+    windowSpec.reusable = 1;
+    const double *block = windowSpec.window->data();
+    windowSpec.set(91, 12, 3.4);
+    windowSpec.prepare();
+    ASSERT_NE(windowSpec.window, nullptr);
+    EXPECT_EQ(windowSpec.window->data(), block) << "regenerated in place";
+    EXPECT_EQ(windowSpec.window->points(), 91);
+    EXPECT_EQ(windowSpec.window->shape, 3.4);
+    EXPECT_STREQ(windowSpec.window->tag(), "Window   91");
+    const WindowVec *same = windowSpec.window;
+    windowSpec.prepare();
+    EXPECT_EQ(windowSpec.window, same);
+    windowSpec.set(91, 6, 3.4);
+    windowSpec.prepare();
+    EXPECT_EQ(windowSpec.window->family, corvane::kFamilyGaussian);
+    windowSpec.set(64, 2, 3.4);
+    windowSpec.prepare();
+    EXPECT_EQ(windowSpec.window->kind, 2);
+    EXPECT_EQ(windowSpec.window->points(), 64);
+    windowSpec.set(64, 99, 3.4);
+    windowSpec.prepare();
+    EXPECT_EQ(windowSpec.window->family, corvane::kFamilyNone);
 }
 
 TEST(WindowTable, SourcesOfEveryIndex) {

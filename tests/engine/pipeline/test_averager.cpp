@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pipeline/spectrum_averager.h"
+#include "engine/pipeline/averager.h"
 #include "pipeline_vectors.h"
 
 namespace {

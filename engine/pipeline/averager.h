@@ -12,8 +12,8 @@
 // A run restarts (count 0) when the shape of the input changes (points, or
 // the complex flag in mode 0), when the mode changes, and when the target is
 // lowered below the one the run was started with.
-#ifndef CORVANE_PIPELINE_SPECTRUM_AVERAGER_H
-#define CORVANE_PIPELINE_SPECTRUM_AVERAGER_H
+#ifndef CORVANE_PIPELINE_AVERAGER_H
+#define CORVANE_PIPELINE_AVERAGER_H
 
 #include <cstdint>
 

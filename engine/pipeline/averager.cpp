@@ -1,4 +1,4 @@
-#include "engine/pipeline/spectrum_averager.h"
+#include "engine/pipeline/averager.h"
 
 #include <limits>
 
