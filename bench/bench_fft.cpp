@@ -6,6 +6,7 @@
 //                             grows by N and is brought back by an exact
 //                             power of two every 16 pairs, a cost of under
 //                             one pass per 32 transforms)
+//   complex FFT 2^6 .. 2^20   forward, input restored before each call
 //   real FFT 2^10 .. 2^20     forward, input restored before each call
 //   DFT 1000 .. 100000        forward, input restored before each call
 //
@@ -17,7 +18,7 @@
 //
 // --isa=scalar|sse2|avx2 picks the butterfly instruction set (default: the
 // best this processor has); --rounds=N sets the rounds of the tables;
-// --tables-only and --no-tables run one of the two parts; --table=fft|rfft|dft
+// --tables-only and --no-tables run one of the two parts; --table=fft|fftfwd|rfft|dft
 // prints that table alone; --offset=0|16|32|48
 // places our samples that many bytes past a 64-byte boundary (default 0, as
 // FFTW's own buffers; malloc's 16-byte alignment gives any of them).
@@ -140,6 +141,18 @@ struct FftwFftPair {
             double *d = reinterpret_cast<double *>(buf);
             for (int i = 0; i < 2 * n; ++i) d[i] *= undo;
         }
+    }
+};
+
+// Our forward complex transform alone, input restored before each call.
+struct DspFftForward {
+    Rec r;
+    Source src;
+    DspFftForward(int n, unsigned)
+        : r(n, 1, random_doubles(2 * std::size_t(n)), 2 * n), src(random_doubles(2 * std::size_t(n)), r.v.data) {}
+    void step() {
+        src.restore(r.v.data);
+        dspi_fft(&r.v, 0);
     }
 };
 
@@ -279,11 +292,13 @@ void race(int n, int ref_n, double out[4]) {
 }
 
 void print_fft_table();
+void print_fft_forward_table();
 void print_rfft_table();
 void print_dft_table();
 
 void print_tables() {
     if (want_table("fft")) print_fft_table();
+    if (want_table("fftfwd")) print_fft_forward_table();
     if (want_table("rfft")) print_rfft_table();
     if (want_table("dft")) print_dft_table();
 }
@@ -296,6 +311,16 @@ void print_fft_table() {
         race<DspFftPair, FftwFftPair, FftwFftPair>(1 << m, 2, t);
         std::printf("%9d %12.1f %12.1f %12.1f %9.2f %9.2f\n", 1 << m, t[0] / 2, t[1] / 2, t[2] / 2, t[0] / t[1],
                     t[0] / t[2]);
+    }
+}
+
+void print_fft_forward_table() {
+    std::printf("\ncomplex FFT forward, ns per transform (input restored each call)\n");
+    std::printf("%9s %12s %12s %12s %9s %9s\n", "N", "dspi_fft", "FFTW_MEAS", "FFTW_EST", "/MEAS", "/EST");
+    for (int m = 6; m <= 20; ++m) {
+        double t[4];
+        race<DspFftForward, FftwForward<false>, FftwForward<false>>(1 << m, 2, t);
+        std::printf("%9d %12.1f %12.1f %12.1f %9.2f %9.2f\n", 1 << m, t[0], t[1], t[2], t[0] / t[1], t[0] / t[2]);
     }
 }
 
