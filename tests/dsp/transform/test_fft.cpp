@@ -437,6 +437,97 @@ TEST(FftIsa, TransformsPastTheLaidCopiesGiveTheScalarBits) {
     }
 }
 
+// ---- The reference arithmetic, written out apart from the kernels --------
+//
+// The operations every instruction set must perform on each value, in their
+// order: the split-radix decimation in frequency block by block (sample j
+// of a block of L with quarter q: a + d, c + e, then u and v of a - d and
+// c - e rotated by the three-multiplication product with the table's
+// triples of w^j and w^3j), the 2-point butterflies, and the bit-reversed
+// order with the forward 1/N applied to every value on the way.  Any
+// reorganisation of the walk, the leaves or the permutation has to give
+// these bits.
+void ref_rotate(double &x, double &y, const double *t, bool inv) {
+    const double k1 = (x + y) * t[0];
+    const double re = k1 + t[inv ? 1 : 2] * y;
+    const double im = k1 + t[inv ? 2 : 1] * x;
+    x = re;
+    y = im;
+}
+
+void ref_block(double *x, std::size_t L, const double *tw, std::size_t n, bool inv) {
+    if (L == 2) {
+        const double ar = x[0], ai = x[1];
+        x[0] = ar + x[2];
+        x[1] = ai + x[3];
+        x[2] = ar - x[2];
+        x[3] = ai - x[3];
+    }
+    if (L < 4) return;
+    const std::size_t q = L / 4;
+    for (std::size_t j = 0; j < q; ++j) {
+        double *a = x + 2 * j, *c = a + 2 * q, *d = a + 4 * q, *e = a + 6 * q;
+        const double t1r = a[0] - d[0], t1i = a[1] - d[1], t2r = c[0] - e[0], t2i = c[1] - e[1];
+        a[0] = a[0] + d[0];
+        a[1] = a[1] + d[1];
+        c[0] = c[0] + e[0];
+        c[1] = c[1] + e[1];
+        double ur = t1r + t2i, ui = t1i - t2r, vr = t1r - t2i, vi = t1i + t2r;
+        if (inv) {
+            ur = t1r - t2i;
+            ui = t1i + t2r;
+            vr = t1r + t2i;
+            vi = t1i - t2r;
+        }
+        if (j > 0) {
+            const double *t = tw + 6 * j * (n / L);
+            ref_rotate(ur, ui, t, inv);
+            ref_rotate(vr, vi, t + 3, inv);
+        }
+        d[0] = ur;
+        d[1] = ui;
+        e[0] = vr;
+        e[1] = vi;
+    }
+    ref_block(x, L / 2, tw, n, inv);
+    ref_block(x + L, L / 4, tw, n, inv);
+    ref_block(x + L + L / 2, L / 4, tw, n, inv);
+}
+
+std::vector<double> ref_fft(const std::vector<cd> &in, bool inv) {
+    const std::size_t n = in.size();
+    std::vector<double> x(reinterpret_cast<const double *>(in.data()),
+                          reinterpret_cast<const double *>(in.data()) + 2 * n);
+    ref_block(x.data(), n, dsp::twiddle_table(n), n, inv);
+    int m = 0;
+    while ((std::size_t(1) << m) < n) ++m;
+    const double f = 1.0 / static_cast<double>(n);
+    std::vector<double> out(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t r = 0;
+        for (int b = 0; b < m; ++b) r |= ((i >> b) & 1) << (m - 1 - b);
+        out[2 * i] = inv ? x[2 * r] : x[2 * r] * f;
+        out[2 * i + 1] = inv ? x[2 * r + 1] : x[2 * r + 1] * f;
+    }
+    return out;
+}
+
+TEST(FftIsa, EveryInstructionSetGivesTheBitsOfTheReferenceArithmetic) {
+    const dsp::FftIsa best = dsp::fft_best_isa();
+    const int top = tref::small_target() ? 14 : 17;
+    for (int m = 2; m <= top; ++m) {
+        const std::size_t n = std::size_t(1) << m;
+        const auto x = tref::random_cplx(n, 1300 + m);
+        for (int inv = 0; inv < 2; ++inv) {
+            const auto want = ref_fft(x, inv != 0);
+            const auto results = under_every_isa(inv ? kInverseFft : kForwardFft, x, {}, best);
+            for (std::size_t i = 0; i < results.size(); ++i)
+                ASSERT_EQ(std::memcmp(want.data(), results[i].data(), want.size() * sizeof(double)), 0)
+                    << "2^" << m << " inverse " << inv << ", instruction set " << i;
+        }
+    }
+}
+
 // The transforms with a product folded into the permutation (chirp-z path)
 // give the bits of the plain transform followed by the products, on every
 // instruction set and on both sides of the size where the fold stops.
