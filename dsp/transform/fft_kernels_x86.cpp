@@ -567,10 +567,57 @@ DSP_AVX2 inline void block_fixed(double *x, std::size_t half, std::size_t c, __m
     store(p1, _mm256_permute2f128_pd(a0, a1, 0x31));
 }
 
+// Block exchanges of the records of up to 2^(kBlockListBits + 2) samples (in
+// the first level cache; larger ones go tile by tile) as
+// lists made at compile time: for b bits, from (2^b - 1) on, the pairs
+// (c, r'(c)) with c < r'(c), then the c with r'(c) = c; 2^b entries in all.
+// Walking a list costs less than working out the reversals as the tiles do,
+// which is most of the time of a small permutation.
+constexpr int kBlockListBits = 9;
+
+struct BlockLists {
+    uint16_t v[(std::size_t(2) << kBlockListBits) - 1];
+    uint16_t pairs[kBlockListBits + 1];
+};
+
+constexpr BlockLists make_block_lists() {
+    BlockLists l{};
+    for (int b = 0; b <= kBlockListBits; ++b) {
+        const std::size_t base = (std::size_t(1) << b) - 1, count = std::size_t(1) << b;
+        std::size_t w = base;
+        uint16_t rev[std::size_t(1) << kBlockListBits] = {};
+        for (std::size_t c = 0; c < count; ++c) {
+            std::size_t r = 0;
+            for (int k = 0; k < b; ++k) r |= ((c >> k) & 1) << (b - 1 - k);
+            rev[c] = static_cast<uint16_t>(r);
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            if (c < rev[c]) {
+                l.v[w++] = static_cast<uint16_t>(c);
+                l.v[w++] = rev[c];
+            }
+        }
+        l.pairs[b] = static_cast<uint16_t>((w - base) / 2);
+        for (std::size_t c = 0; c < count; ++c)
+            if (c == rev[c]) l.v[w++] = static_cast<uint16_t>(c);
+    }
+    return l;
+}
+
+constexpr BlockLists kBlockLists = make_block_lists();
+
 template <bool Scale, class Store>
 DSP_AVX2_FLAT void permute_blocks_avx2(double *x, int m, double f, const Store &store) {
     const std::size_t half = std::size_t(1) << m;  // doubles of n/2 samples
     const __m256d vf = _mm256_set1_pd(f);
+    if (m - 2 <= kBlockListBits) {
+        const int b = m - 2;
+        const uint16_t *l = kBlockLists.v + ((std::size_t(1) << b) - 1);
+        const std::size_t pairs = kBlockLists.pairs[b], count = std::size_t(1) << b;
+        for (std::size_t i = 0; i < pairs; ++i, l += 2) block_pair<Scale>(x, half, l[0], l[1], vf, store);
+        for (std::size_t i = 2 * pairs; i < count; ++i, ++l) block_fixed<Scale>(x, half, *l, vf, store);
+        return;
+    }
     // Four places per exchange (two halves of the record n/2 samples apart,
     // in the same cache sets for large n): tiles of 4 x 4 blocks.
     bitrev_tiles<4>(
