@@ -155,12 +155,13 @@ DSP_AVX2 inline Tw2 tw_table(const double *t0, const double *t1) {
     return Tw2{dup_pair(t0, t1), Inv ? pq : swap_avx(pq), dup_pair(t0 + 3, t1 + 3), Inv ? pq3 : swap_avx(pq3)};
 }
 
-// From a block copy laid out for this load (see fft_tables.h): the cosines
-// of w^j and w^3j share one load and are duplicated in the register.
+// From a block copy laid out for these loads (see fft_tables.h): the
+// forward rotation's operands as they stand, the inverse's with p and q
+// swapped.
 template <bool Inv>
 DSP_AVX2 inline Tw2 tw_laid(const double *g) {
-    const __m256d c = _mm256_loadu_pd(g), pq = _mm256_loadu_pd(g + 4), pq3 = _mm256_loadu_pd(g + 8);
-    return Tw2{_mm256_movedup_pd(c), Inv ? pq : swap_avx(pq), _mm256_permute_pd(c, 0xF), Inv ? pq3 : swap_avx(pq3)};
+    const __m256d qp = _mm256_loadu_pd(g + 4), qp3 = _mm256_loadu_pd(g + 12);
+    return Tw2{_mm256_loadu_pd(g), Inv ? swap_avx(qp) : qp, _mm256_loadu_pd(g + 8), Inv ? swap_avx(qp3) : qp3};
 }
 
 // Two samples times their twiddles: k1 = (x + y) c, then k1 + (y, x) m.
@@ -201,7 +202,8 @@ DSP_AVX2 inline void bfly_avx2_body(double *x, std::size_t q, const double *tw, 
     if (L <= kLaidMax) {
         // Twiddles from the block copies behind the table.
         const double *laid = tw + 3 * (L * s / 2) + laid_offset(L);
-        for (std::size_t j = 0; j < q; j += 2, laid += 12) elem2_avx<Inv>(x + 2 * j, q, tw_laid<Inv>(laid), j == 0);
+        for (std::size_t j = 0; j < q; j += 2, laid += kLaidPair)
+            elem2_avx<Inv>(x + 2 * j, q, tw_laid<Inv>(laid), j == 0);
         return;
     }
     const std::size_t step = 6 * s;
@@ -232,7 +234,8 @@ DSP_AVX2 inline __attribute__((always_inline)) void bfly_small_avx2(double *x, c
     } else {
         const double *laid = laid0 + laid_offset(L);
         elem2_avx<Inv>(x, q, tw_laid<Inv>(laid), true);
-        for (std::size_t j = 2; j < q; j += 2) elem2_avx<Inv>(x + 2 * j, q, tw_laid<Inv>(laid + 6 * j), false);
+        for (std::size_t j = 2; j < q; j += 2)
+            elem2_avx<Inv>(x + 2 * j, q, tw_laid<Inv>(laid + kLaidPair / 2 * j), false);
     }
 }
 

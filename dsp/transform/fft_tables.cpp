@@ -133,10 +133,11 @@ double *build_twiddles(std::size_t n) {
     double *leaf = t + 3 * (n / 2);
     for (std::size_t L = 8; kLaidCopies && L <= kLaidMax && L <= n; L *= 2) {
         double *out = leaf + laid_offset(L);
-        for (std::size_t j = 0; j < L / 4; j += 2, out += 12) {
+        for (std::size_t j = 0; j < L / 4; j += 2, out += kLaidPair) {
             const double *a = t + 6 * j * (n / L), *b = t + 6 * (j + 1) * (n / L);
-            const double v[12] = {a[0], a[3], b[0], b[3], a[1], a[2], b[1], b[2], a[4], a[5], b[4], b[5]};
-            for (int i = 0; i < 12; ++i) out[i] = v[i];
+            const double v[kLaidPair] = {a[0], a[0], b[0], b[0], a[2], a[1], b[2], b[1],
+                                         a[3], a[3], b[3], b[3], a[5], a[4], b[5], b[4]};
+            for (std::size_t i = 0; i < kLaidPair; ++i) out[i] = v[i];
         }
     }
     double *real = leaf + laid_doubles(n);

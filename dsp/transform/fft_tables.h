@@ -53,11 +53,13 @@ void rotation_pairs(std::size_t last, double phi, Put put) {
 //
 // Behind the 3n/2 doubles the same allocation holds copies of the twiddles
 // of the blocks of L = 8 .. min(n, kLaidMax) in the order the vector
-// butterflies load them: for each pair of elements (j, j+1), three groups
-// of four doubles, (c c3 c' c3'), (p q p' q'), (p3 q3 p3' q3') with (c, p, q)
-// of w^j, (c3, p3, q3) of w^3j and primes for j+1.  They are exact copies,
-// twelve doubles a pair like the table itself at stride 1.  Only the x86
-// vector butterflies read them; other builds leave them out.
+// butterflies use them: for each pair of elements (j, j+1), four groups of
+// four doubles, (c c c' c'), (q p q' p'), (c3 c3 c3' c3'), (q3 p3 q3' p3')
+// with (c, p, q) of w^j, (c3, p3, q3) of w^3j and primes for j+1 (the
+// forward rotation takes them as loaded, the inverse swaps the second and
+// fourth groups' neighbours).  They are exact copies, kLaidPair doubles a
+// pair.  Only the x86 vector butterflies read them; other builds leave them
+// out.
 #if defined(__x86_64__) || defined(__i386__)
 constexpr bool kLaidCopies = true;
 #else
@@ -65,8 +67,9 @@ constexpr bool kLaidCopies = false;
 #endif
 constexpr std::size_t kLaidMax = 65536;
 // Offset in doubles of block length L (8 <= L <= kLaidMax) from the start
-// of the copies (each L has L/8 pairs of 12 doubles).
-constexpr std::size_t laid_offset(std::size_t L) { return 12 * (L / 8 - 1); }
+// of the copies (each L has L/8 pairs of kLaidPair doubles).
+constexpr std::size_t kLaidPair = 16;
+constexpr std::size_t laid_offset(std::size_t L) { return kLaidPair * (L / 8 - 1); }
 // Doubles of copies behind a table of length n.
 constexpr std::size_t laid_doubles(std::size_t n) {
     return !kLaidCopies || n < 8 ? 0 : laid_offset(2 * (n < kLaidMax ? n : kLaidMax));
