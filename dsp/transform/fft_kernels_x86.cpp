@@ -171,12 +171,23 @@ DSP_AVX2 inline __m256d rotate_avx(__m256d z, __m256d cc, __m256d m) {
     return _mm256_add_pd(k1, _mm256_mul_pd(zs, m));
 }
 
+// Keeps loaded samples in registers: without it the compiler reads each
+// of them again as the memory operand of its second use, and the loads,
+// not the arithmetic, then bound the butterflies.
+DSP_AVX2 inline void in_register(__m256d &v) { __asm__("" : "+x"(v)); }
+template <class... V>
+DSP_AVX2 inline void in_register(__m256d &v, V &...rest) {
+    in_register(v);
+    in_register(rest...);
+}
+
 // Elements j and j+1 of the butterfly; j = 0 leaves its lanes unrotated.
 template <bool Inv>
 DSP_AVX2 inline void elem2_avx(double *a, std::size_t q, const Tw2 &w, bool first) {
     double *c = a + 2 * q, *d = a + 4 * q, *e = a + 6 * q;
-    const __m256d va = _mm256_loadu_pd(a), vc = _mm256_loadu_pd(c);
-    const __m256d vd = _mm256_loadu_pd(d), ve = _mm256_loadu_pd(e);
+    __m256d va = _mm256_loadu_pd(a), vc = _mm256_loadu_pd(c);
+    __m256d vd = _mm256_loadu_pd(d), ve = _mm256_loadu_pd(e);
+    in_register(va, vc, vd, ve);
     const __m256d t1v = _mm256_sub_pd(va, vd), t2 = swap_avx(_mm256_sub_pd(vc, ve));
     _mm256_storeu_pd(a, _mm256_add_pd(va, vd));
     _mm256_storeu_pd(c, _mm256_add_pd(vc, ve));
