@@ -144,7 +144,10 @@ DSP_API int32_t dspi_fft(dsp_vec *v, int32_t direction) {
         const double *tw = dsp::twiddle_table(un);
         const int32_t *sw = nullptr, *fx = nullptr;
         const int m = dsp::log2_exact(un);
-        if (!tw || !dsp::bitrev_tables(m, &sw, &fx)) return -1;
+        // The AVX2 permutation of 4 or more samples works out its exchanges
+        // itself; the lists are looked up (and built) for the other sets.
+        const bool lists = dsp::fft_isa_in_force() != dsp::FftIsa::Avx2;
+        if (!tw || (lists && !dsp::bitrev_tables(m, &sw, &fx))) return -1;
         if (dspi_rtoc(v) < 0) return -1;
         dsp::fft_stages(v->data, un, tw, inverse);
         if (inverse)
