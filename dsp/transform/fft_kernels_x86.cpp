@@ -164,9 +164,9 @@ DSP_AVX2 inline Tw2 tw_laid(const double *g) {
     return Tw2{_mm256_loadu_pd(g), Inv ? swap_avx(qp) : qp, _mm256_loadu_pd(g + 8), Inv ? swap_avx(qp3) : qp3};
 }
 
-// Two samples times their twiddles: k1 = (x + y) c, then k1 + (y, x) m.
-DSP_AVX2 inline __m256d rotate_avx(__m256d z, __m256d cc, __m256d m) {
-    const __m256d zs = swap_avx(z);
+// Two samples z times their twiddles, zs = z with re and im swapped:
+// k1 = (x + y) c, then k1 + (y, x) m.
+DSP_AVX2 inline __m256d rotate_avx(__m256d z, __m256d zs, __m256d cc, __m256d m) {
     const __m256d k1 = _mm256_mul_pd(_mm256_add_pd(z, zs), cc);
     return _mm256_add_pd(k1, _mm256_mul_pd(zs, m));
 }
@@ -188,13 +188,19 @@ DSP_AVX2 inline void elem2_avx(double *a, std::size_t q, const Tw2 &w, bool firs
     __m256d va = _mm256_loadu_pd(a), vc = _mm256_loadu_pd(c);
     __m256d vd = _mm256_loadu_pd(d), ve = _mm256_loadu_pd(e);
     in_register(va, vc, vd, ve);
-    const __m256d t1v = _mm256_sub_pd(va, vd), t2 = swap_avx(_mm256_sub_pd(vc, ve));
+    const __m256d t1 = _mm256_sub_pd(va, vd), t2 = _mm256_sub_pd(vc, ve);
     _mm256_storeu_pd(a, _mm256_add_pd(va, vd));
     _mm256_storeu_pd(c, _mm256_add_pd(vc, ve));
-    const __m256d sum = _mm256_add_pd(t1v, t2), dif = _mm256_sub_pd(t1v, t2);
-    __m256d u = _mm256_blend_pd(sum, dif, 0xA), v = _mm256_blend_pd(dif, sum, 0xA);
-    if (Inv) std::swap(u, v);
-    __m256d ru = rotate_avx(u, w.cc, w.m), rv = rotate_avx(v, w.cc3, w.m3);
+    // Forward v = (t1r - t2i, t1i + t2r) and u swapped = (t1i - t2r, t1r +
+    // t2i), each one alternating subtract and add; the inverse's u and v are
+    // the other way round.
+    const __m256d p = _mm256_addsub_pd(t1, swap_avx(t2)), ps = _mm256_addsub_pd(swap_avx(t1), t2);
+    __m256d u = swap_avx(ps), us = ps, v = p, vs = swap_avx(p);
+    if (Inv) {
+        std::swap(u, v);
+        std::swap(us, vs);
+    }
+    __m256d ru = rotate_avx(u, us, w.cc, w.m), rv = rotate_avx(v, vs, w.cc3, w.m3);
     if (first) {
         ru = _mm256_blend_pd(ru, u, 0x3);
         rv = _mm256_blend_pd(rv, v, 0x3);
