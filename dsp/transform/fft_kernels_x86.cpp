@@ -593,39 +593,59 @@ DSP_AVX2 inline void block_fixed(double *x, std::size_t half, std::size_t c, __m
     store(p1, _mm256_permute2f128_pd(a0, a1, 0x31));
 }
 
-// Block exchanges of the records of up to 2^(kBlockListBits + 2) samples (in
-// the first level cache; larger ones go tile by tile) as
+// Block exchanges of the records of up to 2^(kBlockListBits + 2) samples as
 // lists made at compile time: for b bits, from (2^b - 1) on, the pairs
-// (c, r'(c)) with c < r'(c), then the c with r'(c) = c; 2^b entries in all.
-// Walking a list costs less than working out the reversals as the tiles do,
-// which is most of the time of a small permutation.
-constexpr int kBlockListBits = 9;
+// (c, r'(c)) with c != r'(c), each once, then the c with r'(c) = c; 2^b
+// entries in all.  Walking a list costs less than working out the reversals
+// on the way, which is most of the time of a small permutation.  The pairs
+// come in the order of c while the record fits in the first level cache
+// (b < kBlockTilesFrom) and in the order of the 4 x 4 tiles of bitrev_tiles
+// beyond, where that order keeps the cache sets apart.
+constexpr int kBlockListBits = 12;
+constexpr int kBlockTilesFrom = 10;
 
 struct BlockLists {
     uint16_t v[(std::size_t(2) << kBlockListBits) - 1];
     uint16_t pairs[kBlockListBits + 1];
 };
 
+constexpr std::size_t rev_bits_c(std::size_t v, int h) {
+    std::size_t r = 0;
+    for (int k = 0; k < h; ++k) r |= ((v >> k) & 1) << (h - 1 - k);
+    return r;
+}
+
 constexpr BlockLists make_block_lists() {
     BlockLists l{};
     for (int b = 0; b <= kBlockListBits; ++b) {
-        const std::size_t base = (std::size_t(1) << b) - 1, count = std::size_t(1) << b;
+        const std::size_t base = (std::size_t(1) << b) - 1;
+        const int h = b / 2;
+        const std::size_t R = std::size_t(1) << h, hi = (b & 1) ? 2 * R : R, mids = (b & 1) ? 2 : 1;
+        const std::size_t T = R < 4 ? R : 4;
         std::size_t w = base;
-        uint16_t rev[std::size_t(1) << kBlockListBits] = {};
-        for (std::size_t c = 0; c < count; ++c) {
-            std::size_t r = 0;
-            for (int k = 0; k < b; ++k) r |= ((c >> k) & 1) << (b - 1 - k);
-            rev[c] = static_cast<uint16_t>(r);
-        }
-        for (std::size_t c = 0; c < count; ++c) {
-            if (c < rev[c]) {
+        // In order of c, or as the walk of bitrev_tiles<4>(b, ...) meets them.
+        for (std::size_t c = 0; b < kBlockTilesFrom && c < (std::size_t(1) << b); ++c) {
+            if (c < rev_bits_c(c, b)) {
                 l.v[w++] = static_cast<uint16_t>(c);
-                l.v[w++] = rev[c];
+                l.v[w++] = static_cast<uint16_t>(rev_bits_c(c, b));
+            }
+        }
+        for (std::size_t mid = 0; b >= kBlockTilesFrom && mid < mids; ++mid) {
+            for (std::size_t B = 0; B < R; B += T) {
+                for (std::size_t A = 0; A <= B; A += T) {
+                    for (std::size_t ra = A; ra < A + T; ++ra) {
+                        const std::size_t row = rev_bits_c(ra, h) * hi + mid * R;
+                        for (std::size_t t = A == B ? ra - B + 1 : 0; t < T; ++t) {
+                            l.v[w++] = static_cast<uint16_t>(row + B + t);
+                            l.v[w++] = static_cast<uint16_t>(rev_bits_c(B + t, h) * hi + mid * R + ra);
+                        }
+                    }
+                }
             }
         }
         l.pairs[b] = static_cast<uint16_t>((w - base) / 2);
-        for (std::size_t c = 0; c < count; ++c)
-            if (c == rev[c]) l.v[w++] = static_cast<uint16_t>(c);
+        for (std::size_t c = 0; c < (std::size_t(1) << b); ++c)
+            if (rev_bits_c(c, b) == c) l.v[w++] = static_cast<uint16_t>(c);
     }
     return l;
 }
