@@ -146,14 +146,21 @@ DSP_API int32_t dspi_fft(dsp_vec *v, int32_t direction) {
         const int m = dsp::log2_exact(un);
         // The AVX2 permutation of 4 or more samples works out its exchanges
         // itself; the lists are looked up (and built) for the other sets.
-        const bool lists = dsp::fft_isa_in_force() != dsp::FftIsa::Avx2;
+        const dsp::FftKernels &k = dsp::kernels();
+        const bool lists = dsp::g_isa != dsp::FftIsa::Avx2;
         if (!tw || (lists && !dsp::bitrev_tables(m, &sw, &fx))) return -1;
-        if (dspi_rtoc(v) < 0) return -1;
-        dsp::fft_stages(v->data, un, tw, inverse);
-        if (inverse)
-            dsp::bitrev_permute(v->data, 2, m, sw);
-        else
-            dsp::bitrev_permute_scale(v->data, 2, m, sw, fx, 1.0 / static_cast<double>(n));
+        if (!v->complex && dspi_rtoc(v) < 0) return -1;
+        // The stages and the permutation straight from the set in force
+        // (what fft_stages and the bitrev_permute calls do, with one lookup
+        // of the set: at 64 samples the calls are a noticeable share).
+        double *x = v->data;
+        if (inverse) {
+            dsp::dif<true>(k, x, un, tw, un);
+            k.permute[1](x, m, sw);
+        } else {
+            dsp::dif<false>(k, x, un, tw, un);
+            k.permute_scale[1](x, m, sw, fx, 1.0 / static_cast<double>(n));
+        }
     }
     v->delta = dsp::transformed_delta(v->delta, static_cast<double>(n));
     return 0;
