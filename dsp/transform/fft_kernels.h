@@ -14,7 +14,7 @@
 namespace dsp {
 
 // Blocks of at most this many samples are finished by one leaf call.
-constexpr std::size_t kFftLeaf = 64;
+constexpr std::size_t kFftLeaf = 128;
 // Blocks of at most this many values end the real-input decomposition.
 constexpr std::size_t kRealLeaf = 64;
 

@@ -274,7 +274,7 @@ DSP_AVX2 inline void leaf_avx(double *x, const double *laid0) {
 
 template <bool Inv>
 DSP_AVX2 void leaf_avx2(double *x, std::size_t L, const double *tw, std::size_t n) {
-    static_assert(kFftLeaf == 64 && kFftLeaf <= kLaidMax, "leaf sizes");
+    static_assert(kFftLeaf == 128 && kFftLeaf <= kLaidMax, "leaf sizes");
     const double *laid0 = tw + 3 * (n / 2);
     switch (L) {
         case 4:
@@ -289,8 +289,11 @@ DSP_AVX2 void leaf_avx2(double *x, std::size_t L, const double *tw, std::size_t 
         case 32:
             leaf_avx<Inv, 32>(x, laid0);
             break;
-        default:
+        case 64:
             leaf_avx<Inv, 64>(x, laid0);
+            break;
+        default:
+            leaf_avx<Inv, 128>(x, laid0);
             break;
     }
 }
@@ -325,8 +328,11 @@ DSP_SSE2 void leaf_sse2(double *x, std::size_t L, const double *tw, std::size_t 
         case 32:
             leaf_sse<Inv, 32>(x, tw, n);
             break;
-        default:
+        case 64:
             leaf_sse<Inv, 64>(x, tw, n);
+            break;
+        default:
+            leaf_sse<Inv, 128>(x, tw, n);
             break;
     }
 }
