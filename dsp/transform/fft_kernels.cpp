@@ -80,6 +80,7 @@ const FftKernels kScalar = {
     real_bfly_scalar,
     real_leaves_scalar,
     widen_halfcomplex,
+    real_bfly_top_scalar,
     permute_times_portable,
     permute_scale_times_portable,
     cmul_portable,

@@ -17,6 +17,13 @@ namespace dsp {
 constexpr std::size_t kFftLeaf = 128;
 // Blocks of at most this many values end the real-input decomposition.
 constexpr std::size_t kRealLeaf = 64;
+// From this length up to kRealLaidMax the real-input kernel runs its
+// stages in the upper half of the record and its top butterfly writes the
+// bins directly (see rfft.cpp).  Measured side by side, that is 5 to 9 %
+// faster there; below it the separate widening pass costs less than the
+// traffic of working out of place, and above it (the top butterfly
+// reading the table itself) it gains nothing.
+constexpr std::size_t kRealTopBinsFrom = 4096;
 
 struct FftKernels {
     // L-butterfly of a block with quarter q, twiddle pair stride s (pair
@@ -31,12 +38,15 @@ struct FftKernels {
     // L-shaped butterfly of the real-input kernel (L >= 4, contiguous).
     void (*real_bfly)(double *x, std::size_t L, const double *tw, std::size_t n);
     // Every leaf block (at most kRealLeaf values) of the real decomposition
-    // of a block of L values; the leaves are independent, so their order
-    // does not matter.
-    void (*real_leaves)(double *x, std::size_t L, const double *tw, std::size_t n);
+    // of a block of L values at src, the results at the same places from
+    // dst (src itself, or a block that does not overlap it); the leaves are
+    // independent, so their order does not matter.
+    void (*real_leaves)(const double *src, double *dst, std::size_t L, const double *tw, std::size_t n);
     // The halfcomplex values x[0 .. n) of the real kernel widened to the
     // n/2 + 1 complex bins x[0 .. n + 2) (x has room for 2n doubles).
     void (*real_widen)(double *x, std::size_t n);
+    // real_bfly_top_scalar (the top butterfly written as widened bins).
+    void (*real_bfly_top)(const double *y, double *out, std::size_t n, const double *tw);
     // The complex permutation of 2^m samples (m >= 2) with the chirp-z
     // products folded in:
     // x[i] <- x'[i] y[i] for every i, and x[i] <- (x'[i] f) y[i] for
@@ -160,31 +170,53 @@ inline void real_bfly_head(T *x, std::size_t L) {
     x[i0] = x[i0] + t2;
 }
 
-// Element j (1 <= j < L/8) with the twiddle pair at t (w^j and w^3j of the
-// block).  The eight values it touches are distinct.
+// The arithmetic of element j of the real L-butterfly on its eight values
+// v[0 .. 7] (the values at i1 .. i8 below, in place) with the twiddle pair
+// at t (w^j and w^3j of the block).
 template <class T>
-inline void real_bfly_elem(T *x, std::size_t n4, std::size_t j, const double *t) {
-    const std::size_t i1 = j, i2 = i1 + n4, i3 = i2 + n4, i4 = i3 + n4;
-    const std::size_t i5 = n4 - j, i6 = i5 + n4, i7 = i6 + n4, i8 = i7 + n4;
-    T t1 = x[i3], t2 = x[i7];
+inline void real_bfly_core(T *v, const double *t) {
+    T t1 = v[2], t2 = v[6];
     rotate<false>(t1, t2, t);
-    T t3 = x[i4], t4 = x[i8];
+    T t3 = v[3], t4 = v[7];
     rotate<false>(t3, t4, t + 3);
     const T t5 = t1 + t3, t6 = t2 + t4;
     t3 = t1 - t3;
     t4 = t2 - t4;
-    t2 = x[i6] + t6;
-    x[i3] = t6 - x[i6];
-    x[i8] = t2;
-    t2 = x[i2] - t3;
-    x[i7] = -x[i2] - t3;
-    x[i4] = t2;
-    t1 = x[i1] + t5;
-    x[i6] = x[i1] - t5;
-    x[i1] = t1;
-    t1 = x[i5] + t4;
-    x[i5] = x[i5] - t4;
-    x[i2] = t1;
+    const T x1 = v[0], x2 = v[1], x5 = v[4], x6 = v[5];
+    v[2] = t6 - x6;
+    v[7] = x6 + t6;
+    v[3] = x2 - t3;
+    v[6] = -x2 - t3;
+    v[0] = x1 + t5;
+    v[5] = x1 - t5;
+    v[1] = x5 + t4;
+    v[4] = x5 - t4;
+}
+
+// The indices i1 .. i8 of element j (1 <= j < L/8) in a block with quarter
+// n4: j + k n4 and n4 - j + k n4 for the four quarters k.  They are
+// distinct.
+inline void real_bfly_index(std::size_t n4, std::size_t j, std::size_t *i) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        i[k] = j + k * n4;
+        i[4 + k] = n4 - j + k * n4;
+    }
+}
+
+// Element j (1 <= j < L/8) with the twiddle pair at t, in place.
+template <class T>
+inline void real_bfly_elem(T *x, std::size_t n4, std::size_t j, const double *t) {
+    T *a = x + j, *b = x + n4 - j;
+    T v[8] = {a[0], a[n4], a[2 * n4], a[3 * n4], b[0], b[n4], b[2 * n4], b[3 * n4]};
+    real_bfly_core(v, t);
+    a[0] = v[0];
+    a[n4] = v[1];
+    a[2 * n4] = v[2];
+    a[3 * n4] = v[3];
+    b[0] = v[4];
+    b[n4] = v[5];
+    b[2 * n4] = v[6];
+    b[3 * n4] = v[7];
 }
 
 template <class T>
@@ -195,6 +227,46 @@ inline void real_bfly_t(T *x, std::size_t L, const double *tw, std::size_t n) {
 }
 
 inline void real_bfly_scalar(double *x, std::size_t L, const double *tw, std::size_t n) { real_bfly_t(x, L, tw, n); }
+
+// The place in the widened bins (see real_widen) of the halfcomplex value
+// h of a transform of n: re h at 2h for h <= n/2, im n - h at 2(n - h) + 1.
+inline std::size_t bin_slot(std::size_t h, std::size_t n) { return h <= n / 2 ? 2 * h : 2 * (n - h) + 1; }
+
+// real_bfly_head of the top block (L = n) out of place: read from the
+// halfcomplex values y, written as widened bins to out, with bins 0 and
+// n/2 complete (their imaginary parts 0).  The seven values it changes and
+// the one it keeps make a block of 8 for real_bfly_head: h[2k] at k n/4,
+// h[2k + 1] at n/8 + k n/4.
+inline void real_bfly_top_head(const double *y, double *out, std::size_t n) {
+    std::size_t at[8];
+    double h[8];
+    for (std::size_t k = 0; k < 4; ++k) {
+        at[2 * k] = k * (n / 4);
+        at[2 * k + 1] = n / 8 + k * (n / 4);
+    }
+    for (int k = 0; k < 8; ++k) h[k] = y[at[k]];
+    real_bfly_head(h, 8);
+    for (int k = 0; k < 8; ++k) out[bin_slot(at[k], n)] = h[k];
+    out[1] = 0.0;
+    out[n + 1] = 0.0;
+}
+
+// The top real butterfly (L = n >= 16) out of place: the block's values
+// y[0 .. n) (its half and quarters transformed) give the n/2 + 1 widened
+// bins out[0 .. n + 2) with out = y - n, the operations of real_bfly_t.
+// Only the head writes out[n] and out[n + 1], the places of y[0] and y[1],
+// after it has read them; it runs last.
+inline void real_bfly_top_scalar(const double *y, double *out, std::size_t n, const double *tw) {
+    for (std::size_t j = 1; j < n / 8; ++j) {
+        std::size_t i[8];
+        real_bfly_index(n / 4, j, i);
+        double v[8];
+        for (int k = 0; k < 8; ++k) v[k] = y[i[k]];
+        real_bfly_core(v, tw + 6 * j);
+        for (int k = 0; k < 8; ++k) out[bin_slot(i[k], n)] = v[k];
+    }
+    real_bfly_top_head(y, out, n);
+}
 
 // The whole real decimation in time of a block of L <= kRealLeaf values of a
 // transform of length n (bit-reversed input): the half and the two
@@ -213,18 +285,18 @@ inline void real_leaf_t(T *x, const double *tw, std::size_t n) {
     }
 }
 
-// Calls leaf(x', L') for the blocks of L' <= kRealLeaf values that the
-// decomposition of a block of L values ends in (for L > kRealLeaf they are
-// the blocks of kRealLeaf and kRealLeaf / 2).
+// Calls leaf(at, L') for the blocks of L' <= kRealLeaf values from offset
+// at that the decomposition of a block of L values from offset 0 ends in
+// (for L > kRealLeaf they are the blocks of kRealLeaf and kRealLeaf / 2).
 template <class Leaf>
-inline void real_leaf_blocks(double *x, std::size_t L, Leaf &leaf) {
+inline void real_leaf_blocks(std::size_t at, std::size_t L, Leaf &leaf) {
     if (L <= kRealLeaf) {
-        leaf(x, L);
+        leaf(at, L);
         return;
     }
-    real_leaf_blocks(x, L / 2, leaf);
-    real_leaf_blocks(x + L / 2, L / 4, leaf);
-    real_leaf_blocks(x + 3 * L / 4, L / 4, leaf);
+    real_leaf_blocks(at, L / 2, leaf);
+    real_leaf_blocks(at + L / 2, L / 4, leaf);
+    real_leaf_blocks(at + 3 * L / 4, L / 4, leaf);
 }
 
 inline void real_leaf_scalar(double *x, std::size_t L, const double *tw, std::size_t n) {
@@ -252,10 +324,15 @@ inline void real_leaf_scalar(double *x, std::size_t L, const double *tw, std::si
     }
 }
 
-// The leaf blocks of a block of L values, one after the other.
-inline void real_leaves_scalar(double *x, std::size_t L, const double *tw, std::size_t n) {
-    auto leaf = [tw, n](double *b, std::size_t l) { real_leaf_scalar(b, l, tw, n); };
-    real_leaf_blocks(x, L, leaf);
+// The leaf blocks of a block of L values, one after the other (each copied
+// to dst first when dst is another block).
+inline void real_leaves_scalar(const double *src, double *dst, std::size_t L, const double *tw, std::size_t n) {
+    auto leaf = [src, dst, tw, n](std::size_t at, std::size_t l) {
+        if (dst != src)
+            for (std::size_t i = at; i < at + l; ++i) dst[i] = src[i];
+        real_leaf_scalar(dst + at, l, tw, n);
+    };
+    real_leaf_blocks(0, L, leaf);
 }
 
 using BflyFn = void (*)(double *x, std::size_t q, const double *tw, std::size_t s);

@@ -364,17 +364,22 @@ DSP_AVX2 inline void rotate4_laid(__m256d &x, __m256d &y, const double *g) {
     y = im;
 }
 
-// Elements j .. j+3 of the real butterfly; real points to the block's laid
-// copies (null: read the table).
-DSP_AVX2 inline void real_group(double *x, std::size_t n4, std::size_t j, const double *tw, std::size_t step,
-                                const double *real) {
+// The eight vectors of elements j .. j+3 of the real butterfly, lane l for
+// element j + l: v[k] from k n4 + j on, v[4 + k] the mirrored values
+// (k + 1) n4 - j - l, loaded reversed.
+DSP_AVX2 inline void real_group_load(const double *x, std::size_t n4, std::size_t j, __m256d *v) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        v[k] = _mm256_loadu_pd(x + k * n4 + j);
+        v[4 + k] = rev4(_mm256_loadu_pd(x + (k + 1) * n4 - j - 3));
+    }
+}
+
+// real_bfly_core on four elements side by side; real points to the
+// block's laid copies (null: read the table).
+DSP_AVX2 inline void real_group_core(__m256d *v, std::size_t j, const double *tw, std::size_t step,
+                                     const double *real) {
     const __m256d sign = _mm256_set1_pd(-0.0);
-    double *p1 = x + j, *p2 = p1 + n4, *p3 = p2 + n4, *p4 = p3 + n4;
-    double *p5 = x + (n4 - j - 3), *p6 = p5 + n4, *p7 = p6 + n4, *p8 = p7 + n4;
-    const __m256d x1 = _mm256_loadu_pd(p1), x2 = _mm256_loadu_pd(p2);
-    const __m256d x5 = rev4(_mm256_loadu_pd(p5)), x6 = rev4(_mm256_loadu_pd(p6));
-    __m256d t1 = _mm256_loadu_pd(p3), t2 = rev4(_mm256_loadu_pd(p7));
-    __m256d t3 = _mm256_loadu_pd(p4), t4 = rev4(_mm256_loadu_pd(p8));
+    __m256d t1 = v[2], t2 = v[6], t3 = v[3], t4 = v[7];
     if (real) {
         const double *g = real + 6 * (j - 1);  // group (j - 1) / 4, j = 1 mod 4
         rotate4_laid(t1, t2, g);
@@ -387,14 +392,33 @@ DSP_AVX2 inline void real_group(double *x, std::size_t n4, std::size_t j, const 
     const __m256d t5 = _mm256_add_pd(t1, t3), t6 = _mm256_add_pd(t2, t4);
     t3 = _mm256_sub_pd(t1, t3);
     t4 = _mm256_sub_pd(t2, t4);
-    _mm256_storeu_pd(p8, rev4(_mm256_add_pd(x6, t6)));
-    _mm256_storeu_pd(p3, _mm256_sub_pd(t6, x6));
-    _mm256_storeu_pd(p4, _mm256_sub_pd(x2, t3));
-    _mm256_storeu_pd(p7, rev4(_mm256_sub_pd(_mm256_xor_pd(x2, sign), t3)));
-    _mm256_storeu_pd(p1, _mm256_add_pd(x1, t5));
-    _mm256_storeu_pd(p6, rev4(_mm256_sub_pd(x1, t5)));
-    _mm256_storeu_pd(p2, _mm256_add_pd(x5, t4));
-    _mm256_storeu_pd(p5, rev4(_mm256_sub_pd(x5, t4)));
+    const __m256d x1 = v[0], x2 = v[1], x5 = v[4], x6 = v[5];
+    v[2] = _mm256_sub_pd(t6, x6);
+    v[7] = _mm256_add_pd(x6, t6);
+    v[3] = _mm256_sub_pd(x2, t3);
+    v[6] = _mm256_sub_pd(_mm256_xor_pd(x2, sign), t3);
+    v[0] = _mm256_add_pd(x1, t5);
+    v[5] = _mm256_sub_pd(x1, t5);
+    v[1] = _mm256_add_pd(x5, t4);
+    v[4] = _mm256_sub_pd(x5, t4);
+}
+
+// Elements j .. j+3 of the real butterfly in place.
+DSP_AVX2 inline void real_group(double *x, std::size_t n4, std::size_t j, const double *tw, std::size_t step,
+                                const double *real) {
+    __m256d v[8];
+    real_group_load(x, n4, j, v);
+    real_group_core(v, j, tw, step, real);
+    for (std::size_t k = 0; k < 4; ++k) {
+        _mm256_storeu_pd(x + k * n4 + j, v[k]);
+        _mm256_storeu_pd(x + (k + 1) * n4 - j - 3, rev4(v[4 + k]));
+    }
+}
+
+// The laid copies of the real butterfly of block L of a transform of n
+// (null where the block has none).
+inline const double *real_laid(const double *tw, std::size_t L, std::size_t n) {
+    return L >= 64 && L <= kRealLaidMax ? tw + 3 * (n / 2) + laid_doubles(n) + real_laid_offset(L) : nullptr;
 }
 
 // Elements 1 .. L/8 - 1 four at a time.  Their count is 3 mod 4: the last
@@ -408,8 +432,7 @@ DSP_AVX2 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::si
         real_bfly_scalar(x, L, tw, n);
         return;
     }
-    const bool laid = L >= 64 && L <= kRealLaidMax;
-    const double *real = laid ? tw + 3 * (n / 2) + laid_doubles(n) + real_laid_offset(L) : nullptr;
+    const double *real = real_laid(tw, L, n);
     std::size_t j = 1;
     for (; j + 4 <= n8; j += 4) real_group(x, n4, j, tw, step, real);
     const double q0 = x[n8], q1 = x[n8 + n4], q2 = x[n8 + 2 * n4], q3 = x[n8 + 3 * n4];
@@ -419,6 +442,41 @@ DSP_AVX2 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::si
     x[n8 + 2 * n4] = q2;
     x[n8 + 3 * n4] = q3;
     real_bfly_head(x, L);
+}
+
+// Lanes 0 .. 3 of re and im as the bins at out, out + 2d, out + 4d, out +
+// 6d (d = 1 upwards, -1 downwards), one 16-byte store each: bins of a
+// group run upwards or downwards from an odd bin, so wider stores would
+// straddle cache lines.
+DSP_AVX2 inline void store_bins(double *out, std::ptrdiff_t d, __m256d re, __m256d im) {
+    const __m256d lo = _mm256_unpacklo_pd(re, im), hi = _mm256_unpackhi_pd(re, im);  // lanes 0, 2 and 1, 3
+    _mm_storeu_pd(out, _mm256_castpd256_pd128(lo));
+    _mm_storeu_pd(out + 2 * d, _mm256_castpd256_pd128(hi));
+    _mm_storeu_pd(out + 4 * d, _mm256_extractf128_pd(lo, 1));
+    _mm_storeu_pd(out + 6 * d, _mm256_extractf128_pd(hi, 1));
+}
+
+// real_bfly_top_scalar four elements at a time.  As in real_bfly_avx2 the
+// last group takes the quarter point n/8 as a fourth lane; its lane writes
+// bins n/8 and 3n/8, which the head writes again after.
+DSP_AVX2 void real_bfly_top_avx2(const double *y, double *out, std::size_t n, const double *tw) {
+    const std::size_t n4 = n / 4, n8 = n / 8, h = n / 2;
+    if (n8 < 4) {
+        real_bfly_top_scalar(y, out, n, tw);
+        return;
+    }
+    const double *real = real_laid(tw, n, n);
+    const auto d = static_cast<std::ptrdiff_t>(1);
+    for (std::size_t j = 1; j <= n8; j += 4) {
+        __m256d v[8];
+        real_group_load(y, n4, j, v);
+        real_group_core(v, j, tw, 6, real);
+        store_bins(out + 2 * j, d, v[0], v[7]);
+        store_bins(out + 2 * (n4 + j), d, v[1], v[6]);
+        store_bins(out + 2 * (h - j), -d, v[5], v[2]);
+        store_bins(out + 2 * (n4 - j), -d, v[4], v[3]);
+    }
+    real_bfly_top_head(y, out, n);
 }
 
 // widen_halfcomplex four values at a time: the imaginary parts copied
@@ -474,14 +532,16 @@ DSP_AVX2 inline void transpose4(__m256d &r0, __m256d &r1, __m256d &r2, __m256d &
     r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
-// The leaves of L values at p[0] .. p[3] (all loaded before any is stored,
-// so a block may be given twice).
+// The leaves of L values at src + at[0] .. src + at[3], written to the
+// same offsets from dst (all loaded before any is stored, so a block may
+// be given twice, and dst may be src).
 template <std::size_t L>
-DSP_AVX2_FLAT void real_leaf4_avx2(double *const *p, const double *tw, std::size_t n) {
+DSP_AVX2_FLAT void real_leaf4_avx2(const double *src, double *dst, const std::size_t *at, const double *tw,
+                                   std::size_t n) {
     V4 v[L];
     for (std::size_t i = 0; i < L; i += 4) {
-        __m256d r0 = _mm256_loadu_pd(p[0] + i), r1 = _mm256_loadu_pd(p[1] + i);
-        __m256d r2 = _mm256_loadu_pd(p[2] + i), r3 = _mm256_loadu_pd(p[3] + i);
+        __m256d r0 = _mm256_loadu_pd(src + at[0] + i), r1 = _mm256_loadu_pd(src + at[1] + i);
+        __m256d r2 = _mm256_loadu_pd(src + at[2] + i), r3 = _mm256_loadu_pd(src + at[3] + i);
         transpose4(r0, r1, r2, r3);
         v[i] = V4{r0};
         v[i + 1] = V4{r1};
@@ -492,10 +552,10 @@ DSP_AVX2_FLAT void real_leaf4_avx2(double *const *p, const double *tw, std::size
     for (std::size_t i = 0; i < L; i += 4) {
         __m256d r0 = v[i].v, r1 = v[i + 1].v, r2 = v[i + 2].v, r3 = v[i + 3].v;
         transpose4(r0, r1, r2, r3);
-        _mm256_storeu_pd(p[0] + i, r0);
-        _mm256_storeu_pd(p[1] + i, r1);
-        _mm256_storeu_pd(p[2] + i, r2);
-        _mm256_storeu_pd(p[3] + i, r3);
+        _mm256_storeu_pd(dst + at[0] + i, r0);
+        _mm256_storeu_pd(dst + at[1] + i, r1);
+        _mm256_storeu_pd(dst + at[2] + i, r2);
+        _mm256_storeu_pd(dst + at[3] + i, r3);
     }
 }
 
@@ -503,33 +563,35 @@ DSP_AVX2_FLAT void real_leaf4_avx2(double *const *p, const double *tw, std::size
 // time; a last incomplete group repeats its last block in the free lanes
 // (each lane computes the same values, so the repeated stores agree).
 struct RealLeafQueue {
+    const double *src;
+    double *dst;
     const double *tw;
     std::size_t n;
-    double *p[2][4];
+    std::size_t at[2][4];
     int count[2];
-    void operator()(double *x, std::size_t L) {
+    void operator()(std::size_t a, std::size_t L) {
         if (L != kRealLeaf && L != kRealLeaf / 2) {
-            real_leaf_scalar(x, L, tw, n);
+            real_leaves_scalar(src + a, dst + a, L, tw, n);
             return;
         }
         const int k = L == kRealLeaf ? 0 : 1;
-        p[k][count[k]++] = x;
+        at[k][count[k]++] = a;
         if (count[k] == 4) flush(k);
     }
     void flush(int k) {
         if (count[k] == 0) return;
-        for (int i = count[k]; i < 4; ++i) p[k][i] = p[k][count[k] - 1];
+        for (int i = count[k]; i < 4; ++i) at[k][i] = at[k][count[k] - 1];
         if (k == 0)
-            real_leaf4_avx2<kRealLeaf>(p[0], tw, n);
+            real_leaf4_avx2<kRealLeaf>(src, dst, at[0], tw, n);
         else
-            real_leaf4_avx2<kRealLeaf / 2>(p[1], tw, n);
+            real_leaf4_avx2<kRealLeaf / 2>(src, dst, at[1], tw, n);
         count[k] = 0;
     }
 };
 
-void real_leaves_avx2(double *x, std::size_t L, const double *tw, std::size_t n) {
-    RealLeafQueue q{tw, n, {}, {0, 0}};
-    real_leaf_blocks(x, L, q);
+void real_leaves_avx2(const double *src, double *dst, std::size_t L, const double *tw, std::size_t n) {
+    RealLeafQueue q{src, dst, tw, n, {}, {0, 0}};
+    real_leaf_blocks(0, L, q);
     q.flush(0);
     q.flush(1);
 }
@@ -785,17 +847,23 @@ struct Permutes {
     PermuteScaleFn scale[2];
 };
 
-using WidenFn = void (*)(double *, std::size_t);
+// The real kernel's pieces but its in-place butterfly.
+struct RealParts {
+    void (*leaves)(const double *, double *, std::size_t, const double *, std::size_t);
+    void (*widen)(double *, std::size_t);
+    void (*top)(const double *, double *, std::size_t, const double *);
+};
 
-FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real, LeafFn real_leaves, WidenFn widen,
+FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn real, const RealParts &r,
                 const Permutes &p) {
     return FftKernels{{fwd, inv},
                       {leaf_f, leaf_i},
                       {p.plain[0], p.plain[1]},
                       {p.scale[0], p.scale[1]},
                       real,
-                      real_leaves,
-                      widen,
+                      r.leaves,
+                      r.widen,
+                      r.top,
                       permute_times_portable,
                       permute_scale_times_portable,
                       cmul_portable};
@@ -805,15 +873,17 @@ FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn rea
 
 const FftKernels &fft_sse2_kernels() {
     static const FftKernels k =
-        make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar, real_leaves_scalar,
-             widen_halfcomplex, Permutes{{permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}});
+        make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar,
+             RealParts{real_leaves_scalar, widen_halfcomplex, real_bfly_top_scalar},
+             Permutes{{permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}});
     return k;
 }
 
 const FftKernels &fft_avx2_kernels() {
-    static const FftKernels k = make(
-        bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2, real_leaves_avx2,
-        real_widen_avx2, Permutes{{permute_real_avx2, permute_avx2}, {permute_scale_real_avx2, permute_scale_avx2}});
+    static const FftKernels k =
+        make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2,
+             RealParts{real_leaves_avx2, real_widen_avx2, real_bfly_top_avx2},
+             Permutes{{permute_real_avx2, permute_avx2}, {permute_scale_real_avx2, permute_scale_avx2}});
     static const FftKernels with_times = [] {
         FftKernels t = k;
         t.permute_times = permute_times_avx2;

@@ -14,7 +14,9 @@ namespace {
 // kRealLeafBlock values gets all its leaf blocks first (vector sets do
 // several side by side), then its butterflies depth first; it stays in
 // cache from its leaves to its top butterfly.  The leaves are independent
-// of each other, so this order gives the same results.
+// of each other, so this order gives the same results.  The leaves read
+// the block at x and write it shift doubles further on, where the
+// butterflies work (shift 0: in place).
 constexpr std::size_t kRealLeafBlock = 4096;
 
 void real_bflies(const dsp::FftKernels &k, double *x, std::size_t L, const double *tw, std::size_t n) {
@@ -25,35 +27,47 @@ void real_bflies(const dsp::FftKernels &k, double *x, std::size_t L, const doubl
     k.real_bfly(x, L, tw, n);
 }
 
-void real_dit(const dsp::FftKernels &k, double *x, std::size_t L, const double *tw, std::size_t n) {
+void real_dit(const dsp::FftKernels &k, double *x, std::size_t shift, std::size_t L, const double *tw, std::size_t n) {
     if (L <= kRealLeafBlock) {
-        k.real_leaves(x, L, tw, n);
-        real_bflies(k, x, L, tw, n);
+        k.real_leaves(x, x + shift, L, tw, n);
+        real_bflies(k, x + shift, L, tw, n);
         return;
     }
-    real_dit(k, x, L / 2, tw, n);
-    real_dit(k, x + L / 2, L / 4, tw, n);
-    real_dit(k, x + 3 * L / 4, L / 4, tw, n);
-    k.real_bfly(x, L, tw, n);
+    real_dit(k, x, shift, L / 2, tw, n);
+    real_dit(k, x + L / 2, shift, L / 4, tw, n);
+    real_dit(k, x + 3 * L / 4, shift, L / 4, tw, n);
+    k.real_bfly(x + shift, L, tw, n);
 }
 
 // The real kernel on a real record of n >= 4 points: scaled permutation,
-// the real stages on the n contiguous values (halfcomplex result: re 0 ..
-// re n/2, then im n/2-1 .. im 1), then widening to n/2 + 1 complex bins.
-// The values and every operation on them are those of running the stages
-// on the real parts of the widened record; only the layout differs.
+// the real stages (halfcomplex result: re 0 .. re n/2, then im n/2-1 ..
+// im 1), widened to n/2 + 1 complex bins.  The values and every operation
+// on them are those of running the stages on the real parts of the widened
+// record; only the layout differs.  From kRealTopBinsFrom to kRealLaidMax
+// the leaves write to the record's upper half x[n .. 2n), the later stages
+// run there, and the top butterfly writes the bins to x[0 .. n + 2)
+// directly, which saves the widening pass.
 int32_t real_kernel(dsp_vec *v, std::size_t n) {
     if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
     const double *tw = dsp::twiddle_table(n);
     const int32_t *sw = nullptr, *fx = nullptr;
     const int m = dsp::log2_exact(n);
     if (!tw || !dsp::bitrev_tables(m, &sw, &fx)) return -1;
-    const dsp::FftKernels &k = dsp::active_fft_kernels();
-    dsp::bitrev_permute_scale(v->data, 1, m, sw, fx, 1.0 / static_cast<double>(n));
-    real_dit(k, v->data, n, tw, n);
     v->complex = 1;  // room for n complex samples, contents kept
     if (dsp_realloc(v, static_cast<int32_t>(n), 0) < 0) return -1;
-    k.real_widen(v->data, n);
+    const dsp::FftKernels &k = dsp::active_fft_kernels();
+    double *x = v->data;
+    dsp::bitrev_permute_scale(x, 1, m, sw, fx, 1.0 / static_cast<double>(n));
+    if (n < dsp::kRealTopBinsFrom || n > dsp::kRealLaidMax) {
+        real_dit(k, x, 0, n, tw, n);
+        k.real_widen(x, n);
+    } else {
+        // The top butterfly's half and quarters, out of place.
+        real_dit(k, x, n, n / 2, tw, n);
+        real_dit(k, x + n / 2, n, n / 4, tw, n);
+        real_dit(k, x + 3 * n / 4, n, n / 4, tw, n);
+        k.real_bfly_top(x + n, x, n, tw);
+    }
     v->points = static_cast<int32_t>(n / 2 + 1);
     return 0;
 }

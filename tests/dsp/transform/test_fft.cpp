@@ -7,6 +7,7 @@
 #include <set>
 
 #include "dsp/transform/fft.h"
+#include "dsp/transform/fft_kernels.h"
 #include "dsp/transform/transform_ref.h"
 #include "dsp/verira.h"
 #include "support/vec_util.h"
@@ -525,6 +526,20 @@ TEST(FftIsa, EveryInstructionSetGivesTheBitsOfTheReferenceArithmetic) {
                 ASSERT_EQ(std::memcmp(want.data(), results[i].data(), want.size() * sizeof(double)), 0)
                     << "2^" << m << " inverse " << inv << ", instruction set " << i;
         }
+    }
+}
+
+// From kRealTopBinsFrom to kRealLaidMax the real transform's top butterfly
+// writes the bins itself: both ends on every instruction set.
+TEST(FftIsa, RealTransformsWritingTheirBinsDirectlyGiveTheScalarBits) {
+    const dsp::FftIsa best = dsp::fft_best_isa();
+    if (best == dsp::FftIsa::Scalar) GTEST_SKIP() << "one instruction set";
+    for (const std::size_t n : {dsp::kRealTopBinsFrom, dsp::kRealLaidMax}) {
+        const auto r = tref::random_real(n, 4343);
+        const auto results = under_every_isa(kRealFft, {}, r, best);
+        for (std::size_t i = 1; i < results.size(); ++i)
+            ASSERT_EQ(std::memcmp(results[0].data(), results[i].data(), results[0].size() * sizeof(double)), 0)
+                << n << " points, instruction set " << i;
     }
 }
 

@@ -1,6 +1,7 @@
 // Real-input FFT and its inverse.
 #include <gtest/gtest.h>
 
+#include "dsp/transform/fft_kernels.h"
 #include "dsp/transform/transform_ref.h"
 #include "dsp/verira.h"
 #include "support/vec_util.h"
@@ -69,6 +70,29 @@ TEST(Rfft, RoundTripThroughIrfft) {
         for (std::size_t i = 0; i < n; ++i) err = std::fmax(err, std::fabs(back[i] - r[i]));
         EXPECT_LT(err, 1e-13) << n;
         EXPECT_DOUBLE_EQ(v->delta, 0.125);
+    }
+}
+
+// Long records, on both sides of each end of the lengths whose top
+// butterfly writes the bins directly: the half spectrum of the complex
+// transform of the same values (itself checked against the defining sum),
+// with the imaginary parts of bins 0 and n/2 exactly zero.
+TEST(Rfft, LongRecordsMatchTheComplexTransform) {
+    for (const std::size_t n :
+         {dsp::kRealTopBinsFrom / 2, dsp::kRealTopBinsFrom, dsp::kRealLaidMax, 2 * dsp::kRealLaidMax}) {
+        const auto r = tref::random_real(n, 77 + static_cast<int>(n % 1000));
+        vt::Vec c;
+        vt::set_cplx(c, std::vector<cd>(r.begin(), r.end()));
+        ASSERT_EQ(dspi_fft(c, 0), 0);
+        auto want = vt::cplx_of(c);
+        want.resize(n / 2 + 1);
+        vt::Vec v;
+        vt::set_real(v, r);
+        ASSERT_EQ(dspi_rfft(v), 0);
+        ASSERT_EQ(v->points, static_cast<int32_t>(n / 2 + 1));
+        EXPECT_LT(tref::rel_err(vt::cplx_of(v), want), 1e-13) << n;
+        EXPECT_EQ(v->data[1], 0.0) << n;
+        EXPECT_EQ(v->data[n + 1], 0.0) << n;
     }
 }
 
