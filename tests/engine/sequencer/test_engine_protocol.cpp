@@ -171,7 +171,7 @@ TEST_F(EngineProtocol, UnreachableRbwIsReportedAsAdjusted) {
 
 TEST_F(EngineProtocol, HostileSettingsStillSweep) {
     uint8_t adj = 0;
-    const double bad[] = {std::nan(""), HUGE_VAL, -1.0, 0.0, 1e300};
+    const double bad[] = {std::nan(""), HUGE_VAL, -1.0, 0.0, 1e300, 5e-324};
     for (double v : bad) {
         ASSERT_EQ(stopSeqMo(), 0);
         ASSERT_EQ(updateSeqMo(v, v, -7, 99, -3, v, -1, -5, v, 1, 1, 1, 1, &adj), 0);
