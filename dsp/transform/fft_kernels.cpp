@@ -84,6 +84,7 @@ const FftKernels kScalar = {
     permute_times_portable,
     permute_scale_times_portable,
     cmul_portable,
+    nullptr,
 };
 
 }  // namespace

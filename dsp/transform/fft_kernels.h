@@ -24,6 +24,13 @@ constexpr std::size_t kRealLeaf = 64;
 // traffic of working out of place, and above it (the top butterfly
 // reading the table itself) it gains nothing.
 constexpr std::size_t kRealTopBinsFrom = 4096;
+// From this length to kRealLaidMax, where the set has
+// real_leaves_unpermuted, the real kernel skips the permutation pass.
+// Below it the permutation runs in the first level cache and costs less
+// than the leaves' strided reads; above, those reads (each leaf's values
+// lie in as many pages) cost more than the pass: measured twice as slow
+// at 2^20.
+constexpr std::size_t kRealUnpermutedFrom = 8192;
 
 struct FftKernels {
     // L-butterfly of a block with quarter q, twiddle pair stride s (pair
@@ -56,6 +63,12 @@ struct FftKernels {
     void (*permute_scale_times)(double *x, int m, double f, const double *y, std::size_t keep);
     // x[i] <- x[i] y[i] for n complex samples as cmul_one.
     void (*cmul)(double *x, const double *y, std::size_t n);
+    // Every leaf block of the real decomposition of n >= 4096 values, read
+    // from the record x before its permutation and written to
+    // y (which does not overlap x): the values bitrev_permute_scale (f)
+    // followed by real_leaves in place would leave, without the pass over
+    // the record.  Null in sets that have none.
+    void (*real_leaves_unpermuted)(const double *x, double *y, std::size_t n, double f);
 };
 
 // The portable real_widen (two values at a time where SSE2 is there).
@@ -299,6 +312,20 @@ inline void real_leaf_blocks(std::size_t at, std::size_t L, Leaf &leaf) {
     real_leaf_blocks(at + 3 * L / 4, L / 4, leaf);
 }
 
+// real_leaf_blocks for the leaf blocks at offsets from `from` on (a
+// multiple of kRealLeaf) alone.
+template <class Leaf>
+inline void real_leaf_blocks_from(std::size_t at, std::size_t L, std::size_t from, Leaf &leaf) {
+    if (at + L <= from) return;
+    if (L <= kRealLeaf) {
+        leaf(at, L);
+        return;
+    }
+    real_leaf_blocks_from(at, L / 2, from, leaf);
+    real_leaf_blocks_from(at + L / 2, L / 4, from, leaf);
+    real_leaf_blocks_from(at + 3 * L / 4, L / 4, from, leaf);
+}
+
 inline void real_leaf_scalar(double *x, std::size_t L, const double *tw, std::size_t n) {
     switch (L) {
         case 2:
@@ -359,6 +386,12 @@ inline std::size_t rev_bits16(std::size_t v, int h) {
     r = ((r >> 4) & 0x0F0Fu) | ((r & 0x0F0Fu) << 4);
     r = ((r >> 8) & 0x00FFu) | ((r & 0x00FFu) << 8);
     return static_cast<std::size_t>(r & 0xFFFFu) >> (16 - h);
+}
+
+// Reverses the low h bits of v (h <= 32).
+inline std::size_t rev_bits(std::size_t v, int h) {
+    if (h <= 16) return rev_bits16(v, h);
+    return (rev_bits16(v & 0xFFFFu, 16) << (h - 16)) | rev_bits16(v >> 16, h - 16);
 }
 
 // The pairs of the swap list and the entries of the fixed-point list of

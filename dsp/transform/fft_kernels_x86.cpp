@@ -596,6 +596,79 @@ void real_leaves_avx2(const double *src, double *dst, std::size_t L, const doubl
     q.flush(1);
 }
 
+// ---- AVX2 real leaves read from the record before its permutation ---------
+//
+// Value i of the leaf of L values at offset a of a transform of n = 2^m is
+// x[r(a + i)] = x[rev(i) n/L + r'(a/L)] (rev of log2 L bits, r' of the
+// other m - log2 L), and rev(i) n/L = rev6(i) n/64 for L = 64 and 32 alike.
+// The leaves at a, a + n/4, a + n/2 and a + 3n/4 (a in the first quarter)
+// have r'(a/L) = 4 t, 4 t + 2, 4 t + 1, 4 t + 3 with t the reversal of the
+// low bits of a/L: one load of four neighbouring values gives value i of
+// all four, in lanes 0 .. 3 for the quarters 0, 2, 1, 3.  The four
+// quarters' decompositions are the same except in the last kRealLeaf
+// values of each (the second quarter is two blocks of n/8, the others one
+// block of n/4): those few leaves are gathered one by one.  Likewise the
+// leaves at a and a + n/8 (a in the first eighth) have r'(a/L) 8 t' + k
+// and 8 t' + 4 + k, the two halves of the cache lines read.
+
+// Bit reversal of the low 6 bits.
+constexpr std::size_t rev6(std::size_t i) {
+    return ((i & 1) << 5) | ((i & 2) << 3) | ((i & 4) << 1) | ((i & 8) >> 1) | ((i & 16) >> 3) | ((i & 32) >> 5);
+}
+
+template <std::size_t L>
+DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size_t a, const double *tw, std::size_t n,
+                                           double f) {
+    constexpr int l = L == 64 ? 6 : 5;
+    static_assert(L == kRealLeaf || L == kRealLeaf / 2, "leaf sizes");
+    const int m = log2_exact(n);
+    const double *base = x + 4 * rev_bits(a >> l, m - l - 2);
+    const std::size_t s64 = n / 64;
+    const __m256d vf = _mm256_set1_pd(f);
+    V4 v[L];
+    for (std::size_t i = 0; i < L; ++i) v[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev6(i) * s64), vf)};
+    real_leaf_t<V4, L>(v, tw, n);
+    double *q0 = y + a, *q1 = q0 + n / 4, *q2 = q1 + n / 4, *q3 = q2 + n / 4;
+    for (std::size_t i = 0; i < L; i += 4) {
+        __m256d r0 = v[i].v, r1 = v[i + 1].v, r2 = v[i + 2].v, r3 = v[i + 3].v;
+        transpose4(r0, r1, r2, r3);
+        _mm256_storeu_pd(q0 + i, r0);
+        _mm256_storeu_pd(q2 + i, r1);
+        _mm256_storeu_pd(q1 + i, r2);
+        _mm256_storeu_pd(q3 + i, r3);
+    }
+}
+
+void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, double f) {
+    const double *tw = twiddle_table(n);
+    const int m = log2_exact(n);
+    const std::size_t q = n / 4, tail = q - kRealLeaf, e = n / 8;
+    auto quarters = [x, y, tw, n, f](std::size_t a, std::size_t L) {
+        if (L == kRealLeaf)
+            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, tw, n, f);
+        else
+            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, tw, n, f);
+    };
+    // The first eighth's leaves, each followed by its like n/8 further on
+    // (the same decomposition but for the last kRealLeaf values), which
+    // reads the other halves of the same cache lines.
+    auto eighths = [quarters, e](std::size_t a, std::size_t L) {
+        quarters(a, L);
+        if (a < e - kRealLeaf) quarters(a + e, L);
+    };
+    real_leaf_blocks(0, e, eighths);
+    auto one = [x, y, tw, n, f, m](std::size_t a, std::size_t L) {
+        for (std::size_t i = 0; i < L; ++i) y[a + i] = x[rev_bits(a + i, m)] * f;
+        real_leaf_scalar(y + a, L, tw, n);
+    };
+    // The quarters' last leaves in their own decompositions: blocks of n/4
+    // at 0, n/2, 3n/4 and the second block of n/8 at 3n/8.
+    real_leaf_blocks_from(0, q, tail, one);
+    real_leaf_blocks_from(q + q / 2, q / 2, q + tail, one);
+    real_leaf_blocks_from(2 * q, q, 2 * q + tail, one);
+    real_leaf_blocks_from(3 * q, q, 3 * q + tail, one);
+}
+
 // ---- AVX2 permutations: 2 x 2 blocks of complex samples -------------------
 //
 // An index of m >= 2 bits is (a, c, b): a the top bit, b the bottom bit, c
@@ -866,7 +939,8 @@ FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn rea
                       r.top,
                       permute_times_portable,
                       permute_scale_times_portable,
-                      cmul_portable};
+                      cmul_portable,
+                      nullptr};
 }
 
 }  // namespace
@@ -889,6 +963,7 @@ const FftKernels &fft_avx2_kernels() {
         t.permute_times = permute_times_avx2;
         t.permute_scale_times = permute_scale_times_avx2;
         t.cmul = cmul_avx2;
+        t.real_leaves_unpermuted = real_leaves_unpermuted_avx2;
         return t;
     }();
     return with_times;

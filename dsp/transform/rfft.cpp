@@ -46,7 +46,8 @@ void real_dit(const dsp::FftKernels &k, double *x, std::size_t shift, std::size_
 // record; only the layout differs.  From kRealTopBinsFrom to kRealLaidMax
 // the leaves write to the record's upper half x[n .. 2n), the later stages
 // run there, and the top butterfly writes the bins to x[0 .. n + 2)
-// directly, which saves the widening pass.
+// directly, which saves the widening pass; from kRealUnpermutedFrom on, sets
+// whose leaves read the unpermuted record save the permutation pass too.
 int32_t real_kernel(dsp_vec *v, std::size_t n) {
     if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
     const double *tw = dsp::twiddle_table(n);
@@ -57,16 +58,27 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
     if (dsp_realloc(v, static_cast<int32_t>(n), 0) < 0) return -1;
     const dsp::FftKernels &k = dsp::active_fft_kernels();
     double *x = v->data;
-    dsp::bitrev_permute_scale(x, 1, m, sw, fx, 1.0 / static_cast<double>(n));
-    if (n < dsp::kRealTopBinsFrom || n > dsp::kRealLaidMax) {
-        real_dit(k, x, 0, n, tw, n);
-        k.real_widen(x, n);
-    } else {
+    const double f = 1.0 / static_cast<double>(n);
+    const bool top_bins = n >= dsp::kRealTopBinsFrom && n <= dsp::kRealLaidMax;
+    if (top_bins && n >= dsp::kRealUnpermutedFrom && k.real_leaves_unpermuted) {
+        // The leaves read the record as it stands: no permutation pass.
+        double *y = x + n;
+        k.real_leaves_unpermuted(x, y, n, f);
+        real_bflies(k, y, n / 2, tw, n);
+        real_bflies(k, y + n / 2, n / 4, tw, n);
+        real_bflies(k, y + 3 * n / 4, n / 4, tw, n);
+        k.real_bfly_top(y, x, n, tw);
+    } else if (top_bins) {
+        dsp::bitrev_permute_scale(x, 1, m, sw, fx, f);
         // The top butterfly's half and quarters, out of place.
         real_dit(k, x, n, n / 2, tw, n);
         real_dit(k, x + n / 2, n, n / 4, tw, n);
         real_dit(k, x + 3 * n / 4, n, n / 4, tw, n);
         k.real_bfly_top(x + n, x, n, tw);
+    } else {
+        dsp::bitrev_permute_scale(x, 1, m, sw, fx, f);
+        real_dit(k, x, 0, n, tw, n);
+        k.real_widen(x, n);
     }
     v->points = static_cast<int32_t>(n / 2 + 1);
     return 0;

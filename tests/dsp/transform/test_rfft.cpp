@@ -74,12 +74,13 @@ TEST(Rfft, RoundTripThroughIrfft) {
 }
 
 // Long records, on both sides of each end of the lengths whose top
-// butterfly writes the bins directly: the half spectrum of the complex
+// butterfly writes the bins directly and of those whose leaves read the
+// unpermuted record: the half spectrum of the complex
 // transform of the same values (itself checked against the defining sum),
 // with the imaginary parts of bins 0 and n/2 exactly zero.
 TEST(Rfft, LongRecordsMatchTheComplexTransform) {
-    for (const std::size_t n :
-         {dsp::kRealTopBinsFrom / 2, dsp::kRealTopBinsFrom, dsp::kRealLaidMax, 2 * dsp::kRealLaidMax}) {
+    for (const std::size_t n : {dsp::kRealTopBinsFrom / 2, dsp::kRealTopBinsFrom, dsp::kRealUnpermutedFrom,
+                                dsp::kRealLaidMax, 2 * dsp::kRealLaidMax}) {
         const auto r = tref::random_real(n, 77 + static_cast<int>(n % 1000));
         vt::Vec c;
         vt::set_cplx(c, std::vector<cd>(r.begin(), r.end()));
