@@ -24,13 +24,14 @@ constexpr std::size_t kRealLeaf = 64;
 // traffic of working out of place, and above it (the top butterfly
 // reading the table itself) it gains nothing.
 constexpr std::size_t kRealTopBinsFrom = 4096;
-// From this length to kRealLaidMax, where the set has
-// real_leaves_unpermuted, the real kernel skips the permutation pass.
-// Below it the permutation runs in the first level cache and costs less
-// than the leaves' strided reads; above, those reads (each leaf's values
-// lie in as many pages) cost more than the pass: measured twice as slow
-// at 2^20.
+// From kRealUnpermutedFrom to kRealUnpermutedMax, where the set has
+// real_leaves_unpermuted, the real kernel skips the permutation pass and
+// runs its stages in the record's upper half.  Below, the permutation runs
+// in the first level cache and costs less than the leaves' strided reads;
+// above, those reads (the values of a leaf lie in as many pages) cost more
+// than the pass: twice as slow at 2^20, measured.
 constexpr std::size_t kRealUnpermutedFrom = 8192;
+constexpr std::size_t kRealUnpermutedMax = 524288;
 
 struct FftKernels {
     // L-butterfly of a block with quarter q, twiddle pair stride s (pair

@@ -616,17 +616,10 @@ constexpr std::size_t rev6(std::size_t i) {
     return ((i & 1) << 5) | ((i & 2) << 3) | ((i & 4) << 1) | ((i & 8) >> 1) | ((i & 16) >> 3) | ((i & 32) >> 5);
 }
 
+// The leaves of L values at a, a + n/4, a + n/2, a + 3n/4 from their
+// values v (lanes as above), written to y.
 template <std::size_t L>
-DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size_t a, const double *tw, std::size_t n,
-                                           double f) {
-    constexpr int l = L == 64 ? 6 : 5;
-    static_assert(L == kRealLeaf || L == kRealLeaf / 2, "leaf sizes");
-    const int m = log2_exact(n);
-    const double *base = x + 4 * rev_bits(a >> l, m - l - 2);
-    const std::size_t s64 = n / 64;
-    const __m256d vf = _mm256_set1_pd(f);
-    V4 v[L];
-    for (std::size_t i = 0; i < L; ++i) v[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev6(i) * s64), vf)};
+DSP_AVX2 inline void leaf_quarters_store(V4 *v, double *y, std::size_t a, const double *tw, std::size_t n) {
     real_leaf_t<V4, L>(v, tw, n);
     double *q0 = y + a, *q1 = q0 + n / 4, *q2 = q1 + n / 4, *q3 = q2 + n / 4;
     for (std::size_t i = 0; i < L; i += 4) {
@@ -639,22 +632,45 @@ DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size
     }
 }
 
-void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, double f) {
-    const double *tw = twiddle_table(n);
+// The four leaves of L values at a (in the first eighth) and, when `both`,
+// the four at a + n/8 too, whose values are the other halves of the same
+// cache lines: both halves are loaded together, so each line is read once
+// (the lines lie n/64 values apart and share one or two cache sets).
+template <std::size_t L>
+DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size_t a, bool both, const double *tw,
+                                           std::size_t n, double f) {
+    constexpr int l = L == 64 ? 6 : 5;
+    static_assert(L == kRealLeaf || L == kRealLeaf / 2, "leaf sizes");
     const int m = log2_exact(n);
+    const double *base = x + 4 * rev_bits(a >> l, m - l - 2);
+    const std::size_t s64 = n / 64;
+    const __m256d vf = _mm256_set1_pd(f);
+    V4 v[L], w[L];
+    if (both) {
+        for (std::size_t i = 0; i < L; ++i) {
+            const double *p = base + rev6(i) * s64;
+            v[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(p), vf)};
+            w[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(p + 4), vf)};
+        }
+    } else {
+        for (std::size_t i = 0; i < L; ++i) v[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev6(i) * s64), vf)};
+    }
+    leaf_quarters_store<L>(v, y, a, tw, n);
+    if (both) leaf_quarters_store<L>(w, y, a + n / 8, tw, n);
+}
+
+void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, double f) {
+    const int m = log2_exact(n);
+    const double *tw = twiddle_table(n);
     const std::size_t q = n / 4, tail = q - kRealLeaf, e = n / 8;
-    auto quarters = [x, y, tw, n, f](std::size_t a, std::size_t L) {
+    // The first eighth's leaves, each with its like n/8 further on (the
+    // same decomposition but for the last kRealLeaf values).
+    auto eighths = [x, y, tw, n, f, e](std::size_t a, std::size_t L) {
+        const bool both = a < e - kRealLeaf;
         if (L == kRealLeaf)
-            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, tw, n, f);
+            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, both, tw, n, f);
         else
-            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, tw, n, f);
-    };
-    // The first eighth's leaves, each followed by its like n/8 further on
-    // (the same decomposition but for the last kRealLeaf values), which
-    // reads the other halves of the same cache lines.
-    auto eighths = [quarters, e](std::size_t a, std::size_t L) {
-        quarters(a, L);
-        if (a < e - kRealLeaf) quarters(a + e, L);
+            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, both, tw, n, f);
     };
     real_leaf_blocks(0, e, eighths);
     auto one = [x, y, tw, n, f, m](std::size_t a, std::size_t L) {

@@ -46,8 +46,10 @@ void real_dit(const dsp::FftKernels &k, double *x, std::size_t shift, std::size_
 // record; only the layout differs.  From kRealTopBinsFrom to kRealLaidMax
 // the leaves write to the record's upper half x[n .. 2n), the later stages
 // run there, and the top butterfly writes the bins to x[0 .. n + 2)
-// directly, which saves the widening pass; from kRealUnpermutedFrom on, sets
-// whose leaves read the unpermuted record save the permutation pass too.
+// directly, which saves the widening pass.  From kRealUnpermutedFrom to
+// kRealUnpermutedMax, sets whose leaves read the unpermuted record work
+// that way (the top butterfly reading the table itself above kRealLaidMax)
+// and save the permutation pass too.
 int32_t real_kernel(dsp_vec *v, std::size_t n) {
     if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
     const double *tw = dsp::twiddle_table(n);
@@ -60,7 +62,7 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
     double *x = v->data;
     const double f = 1.0 / static_cast<double>(n);
     const bool top_bins = n >= dsp::kRealTopBinsFrom && n <= dsp::kRealLaidMax;
-    if (top_bins && n >= dsp::kRealUnpermutedFrom && k.real_leaves_unpermuted) {
+    if (n >= dsp::kRealUnpermutedFrom && n <= dsp::kRealUnpermutedMax && k.real_leaves_unpermuted) {
         // The leaves read the record as it stands: no permutation pass.
         double *y = x + n;
         k.real_leaves_unpermuted(x, y, n, f);

@@ -79,8 +79,9 @@ TEST(Rfft, RoundTripThroughIrfft) {
 // transform of the same values (itself checked against the defining sum),
 // with the imaginary parts of bins 0 and n/2 exactly zero.
 TEST(Rfft, LongRecordsMatchTheComplexTransform) {
-    for (const std::size_t n : {dsp::kRealTopBinsFrom / 2, dsp::kRealTopBinsFrom, dsp::kRealUnpermutedFrom,
-                                dsp::kRealLaidMax, 2 * dsp::kRealLaidMax}) {
+    for (const std::size_t n :
+         {dsp::kRealTopBinsFrom / 2, dsp::kRealTopBinsFrom, dsp::kRealUnpermutedFrom, dsp::kRealLaidMax,
+          2 * dsp::kRealLaidMax, dsp::kRealUnpermutedMax, 2 * dsp::kRealUnpermutedMax}) {
         const auto r = tref::random_real(n, 77 + static_cast<int>(n % 1000));
         vt::Vec c;
         vt::set_cplx(c, std::vector<cd>(r.begin(), r.end()));
