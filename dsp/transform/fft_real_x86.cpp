@@ -1,0 +1,483 @@
+// The real-input FFT kernels for x86: permutations of real samples with
+// scalar moves (the SSE2 set's) and the AVX2 butterflies, leaves, widening
+// and permutations, each lane performing the operations of the scalar
+// reference in fft_kernels.h in the same order (the same bits).
+//
+// They live in a unit of their own: together with the complex kernels they
+// used up the compiler's inlining budget for the unit, and the complex
+// leaves stopped being inlined (a fifth slower at 64 .. 1024 points).
+#include "dsp/transform/fft_x86.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#include <utility>
+
+namespace dsp {
+
+// Large permutations of real samples go tile by tile (bitrev_tiles).
+constexpr int kTilesFromReal = 13;
+
+// Real samples: the same walks with scalar moves.
+void permute_real(double *x, int m, const int32_t *sw) {
+    if (m < kTilesFromReal) {
+        fft_scalar_kernels().permute[0](x, m, sw);
+        return;
+    }
+    bitrev_tiles(
+        m, [x](std::size_t i, std::size_t j) { std::swap(x[i], x[j]); }, [](std::size_t) {});
+}
+
+void permute_scale_real(double *x, int m, const int32_t *sw, const int32_t *fx, double f) {
+    if (m < kTilesFromReal) {
+        fft_scalar_kernels().permute_scale[0](x, m, sw, fx, f);
+        return;
+    }
+    bitrev_tiles(
+        m,
+        [x, f](std::size_t i, std::size_t j) {
+            const double t = x[i];
+            x[i] = x[j] * f;
+            x[j] = t * f;
+        },
+        [x, f](std::size_t i) { x[i] = x[i] * f; });
+}
+
+namespace {
+
+// The real butterfly with four neighbouring elements j .. j+3 per register;
+// the mirrored indices n4 - j .. run downwards and are loaded reversed.
+DSP_AVX2 inline __m256d rev4(__m256d v) { return _mm256_permute4x64_pd(v, 0x1B); }
+
+DSP_AVX2 inline __m256d gather4(const double *t, std::size_t step) {
+    return _mm256_set_pd(t[3 * step], t[2 * step], t[step], t[0]);
+}
+
+// (x + iy) conj(w) for four lanes of (x, y) with the triples at t, t + step, ...
+DSP_AVX2 inline void rotate4(__m256d &x, __m256d &y, const double *t, std::size_t step) {
+    const __m256d k1 = _mm256_mul_pd(_mm256_add_pd(x, y), gather4(t, step));
+    const __m256d re = _mm256_add_pd(k1, _mm256_mul_pd(gather4(t + 2, step), y));
+    const __m256d im = _mm256_add_pd(k1, _mm256_mul_pd(gather4(t + 1, step), x));
+    x = re;
+    y = im;
+}
+
+// The same from a group of the laid copies (see fft_tables.h): c, p, q of
+// the four elements at g, g + 4, g + 8.
+DSP_AVX2 inline void rotate4_laid(__m256d &x, __m256d &y, const double *g) {
+    const __m256d k1 = _mm256_mul_pd(_mm256_add_pd(x, y), _mm256_loadu_pd(g));
+    const __m256d re = _mm256_add_pd(k1, _mm256_mul_pd(_mm256_loadu_pd(g + 8), y));
+    const __m256d im = _mm256_add_pd(k1, _mm256_mul_pd(_mm256_loadu_pd(g + 4), x));
+    x = re;
+    y = im;
+}
+
+// The eight vectors of elements j .. j+3 of the real butterfly, lane l for
+// element j + l: v[k] from k n4 + j on, v[4 + k] the mirrored values
+// (k + 1) n4 - j - l, loaded reversed.
+DSP_AVX2 inline void real_group_load(const double *x, std::size_t n4, std::size_t j, __m256d *v) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        v[k] = _mm256_loadu_pd(x + k * n4 + j);
+        v[4 + k] = rev4(_mm256_loadu_pd(x + (k + 1) * n4 - j - 3));
+    }
+}
+
+// real_bfly_core on four elements side by side; real points to the
+// block's laid copies (null: read the table).
+DSP_AVX2 inline void real_group_core(__m256d *v, std::size_t j, const double *tw, std::size_t step,
+                                     const double *real) {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    __m256d t1 = v[2], t2 = v[6], t3 = v[3], t4 = v[7];
+    if (real) {
+        const double *g = real + 6 * (j - 1);  // group (j - 1) / 4, j = 1 mod 4
+        rotate4_laid(t1, t2, g);
+        rotate4_laid(t3, t4, g + 12);
+    } else {
+        const double *t = tw + j * step;
+        rotate4(t1, t2, t, step);
+        rotate4(t3, t4, t + 3, step);
+    }
+    const __m256d t5 = _mm256_add_pd(t1, t3), t6 = _mm256_add_pd(t2, t4);
+    t3 = _mm256_sub_pd(t1, t3);
+    t4 = _mm256_sub_pd(t2, t4);
+    const __m256d x1 = v[0], x2 = v[1], x5 = v[4], x6 = v[5];
+    v[2] = _mm256_sub_pd(t6, x6);
+    v[7] = _mm256_add_pd(x6, t6);
+    v[3] = _mm256_sub_pd(x2, t3);
+    v[6] = _mm256_sub_pd(_mm256_xor_pd(x2, sign), t3);
+    v[0] = _mm256_add_pd(x1, t5);
+    v[5] = _mm256_sub_pd(x1, t5);
+    v[1] = _mm256_add_pd(x5, t4);
+    v[4] = _mm256_sub_pd(x5, t4);
+}
+
+// Elements j .. j+3 of the real butterfly in place.
+DSP_AVX2 inline void real_group(double *x, std::size_t n4, std::size_t j, const double *tw, std::size_t step,
+                                const double *real) {
+    __m256d v[8];
+    real_group_load(x, n4, j, v);
+    real_group_core(v, j, tw, step, real);
+    for (std::size_t k = 0; k < 4; ++k) {
+        _mm256_storeu_pd(x + k * n4 + j, v[k]);
+        _mm256_storeu_pd(x + (k + 1) * n4 - j - 3, rev4(v[4 + k]));
+    }
+}
+
+// The laid copies of the real butterfly of block L of a transform of n
+// (null where the block has none).
+inline const double *real_laid(const double *tw, std::size_t L, std::size_t n) {
+    return L >= 64 && L <= kRealLaidMax ? tw + 3 * (n / 2) + laid_doubles(n) + real_laid_offset(L) : nullptr;
+}
+
+}  // namespace
+
+// Elements 1 .. L/8 - 1 four at a time.  Their count is 3 mod 4: the last
+// group takes the quarter point L/8 as a fourth lane, whose loads and
+// stores are the four values at L/8 + k L/4 alone; they are kept aside and
+// put back before real_bfly_head, which does that element.  The elements
+// touch disjoint values, so their order does not matter.
+DSP_AVX2 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::size_t n) {
+    const std::size_t n4 = L / 4, n8 = L / 8, step = 6 * (n / L);
+    if (n8 < 4) {
+        real_bfly_scalar(x, L, tw, n);
+        return;
+    }
+    const double *real = real_laid(tw, L, n);
+    std::size_t j = 1;
+    for (; j + 4 <= n8; j += 4) real_group(x, n4, j, tw, step, real);
+    const double q0 = x[n8], q1 = x[n8 + n4], q2 = x[n8 + 2 * n4], q3 = x[n8 + 3 * n4];
+    real_group(x, n4, j, tw, step, real);
+    x[n8] = q0;
+    x[n8 + n4] = q1;
+    x[n8 + 2 * n4] = q2;
+    x[n8 + 3 * n4] = q3;
+    real_bfly_head(x, L);
+}
+
+namespace {
+
+// Lanes 0 .. 3 of re and im as the bins at out, out + 2d, out + 4d, out +
+// 6d (d = 1 upwards, -1 downwards), one 16-byte store each: bins of a
+// group run upwards or downwards from an odd bin, so wider stores would
+// straddle cache lines.
+DSP_AVX2 inline void store_bins(double *out, std::ptrdiff_t d, __m256d re, __m256d im) {
+    const __m256d lo = _mm256_unpacklo_pd(re, im), hi = _mm256_unpackhi_pd(re, im);  // lanes 0, 2 and 1, 3
+    _mm_storeu_pd(out, _mm256_castpd256_pd128(lo));
+    _mm_storeu_pd(out + 2 * d, _mm256_castpd256_pd128(hi));
+    _mm_storeu_pd(out + 4 * d, _mm256_extractf128_pd(lo, 1));
+    _mm_storeu_pd(out + 6 * d, _mm256_extractf128_pd(hi, 1));
+}
+
+}  // namespace
+
+// real_bfly_top_scalar four elements at a time.  As in real_bfly_avx2 the
+// last group takes the quarter point n/8 as a fourth lane; its lane writes
+// bins n/8 and 3n/8, which the head writes again after.
+DSP_AVX2 void real_bfly_top_avx2(const double *y, double *out, std::size_t n, const double *tw) {
+    const std::size_t n4 = n / 4, n8 = n / 8, h = n / 2;
+    if (n8 < 4) {
+        real_bfly_top_scalar(y, out, n, tw);
+        return;
+    }
+    const double *real = real_laid(tw, n, n);
+    const auto d = static_cast<std::ptrdiff_t>(1);
+    for (std::size_t j = 1; j <= n8; j += 4) {
+        __m256d v[8];
+        real_group_load(y, n4, j, v);
+        real_group_core(v, j, tw, 6, real);
+        store_bins(out + 2 * j, d, v[0], v[7]);
+        store_bins(out + 2 * (n4 + j), d, v[1], v[6]);
+        store_bins(out + 2 * (h - j), -d, v[5], v[2]);
+        store_bins(out + 2 * (n4 - j), -d, v[4], v[3]);
+    }
+    real_bfly_top_head(y, out, n);
+}
+
+// widen_halfcomplex four values at a time: the imaginary parts copied
+// reversed to im[k] = x[3n/2 + k], then bins k - 3 .. k written from the top
+// down (each store at 2k - 6 and above lies beyond the values k - 7 .. k - 4
+// the next step reads).
+DSP_AVX2 void real_widen_avx2(double *x, std::size_t n) {
+    const std::size_t h = n / 2;
+    if (h < 8) {
+        widen_halfcomplex(x, n);
+        return;
+    }
+    double *im = x + 3 * h;
+    std::size_t k = 1;
+    for (; k + 4 <= h; k += 4) _mm256_storeu_pd(im + k, rev4(_mm256_loadu_pd(x + n - k - 3)));
+    for (; k < h; ++k) im[k] = x[n - k];
+    x[n] = x[h];
+    x[n + 1] = 0.0;
+    for (k = h - 1; k >= 4; k -= 4) {
+        const __m256d re = _mm256_loadu_pd(x + k - 3), ii = _mm256_loadu_pd(im + k - 3);
+        const __m256d lo = _mm256_unpacklo_pd(re, ii), hi = _mm256_unpackhi_pd(re, ii);
+        _mm256_storeu_pd(x + 2 * k - 6, _mm256_permute2f128_pd(lo, hi, 0x20));
+        _mm256_storeu_pd(x + 2 * k - 2, _mm256_permute2f128_pd(lo, hi, 0x31));
+    }
+    for (; k >= 1; --k) {
+        x[2 * k] = x[k];
+        x[2 * k + 1] = im[k];
+    }
+    x[1] = 0.0;
+}
+
+namespace {
+
+// ---- AVX2 real leaves: four leaf blocks side by side ------------------------
+//
+// A lane of V4 is one block: the four blocks' values are transposed into
+// vectors, the scalar leaf code runs on them (the same operations per lane,
+// the twiddles broadcast), and the results are transposed back.
+struct V4 {
+    __m256d v;
+};
+DSP_AVX2 inline V4 operator+(V4 a, V4 b) { return V4{_mm256_add_pd(a.v, b.v)}; }
+DSP_AVX2 inline V4 operator-(V4 a, V4 b) { return V4{_mm256_sub_pd(a.v, b.v)}; }
+DSP_AVX2 inline V4 operator-(V4 a) { return V4{_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))}; }
+DSP_AVX2 inline V4 operator*(V4 a, double b) { return V4{_mm256_mul_pd(a.v, _mm256_set1_pd(b))}; }
+DSP_AVX2 inline V4 operator*(double a, V4 b) { return V4{_mm256_mul_pd(_mm256_set1_pd(a), b.v)}; }
+
+// Rows r0 .. r3 become columns.
+DSP_AVX2 inline void transpose4(__m256d &r0, __m256d &r1, __m256d &r2, __m256d &r3) {
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+    r0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+    r1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+    r2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+    r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The leaves of L values at src + at[0] .. src + at[3], written to the
+// same offsets from dst (all loaded before any is stored, so a block may
+// be given twice, and dst may be src).
+template <std::size_t L>
+DSP_AVX2_FLAT void real_leaf4_avx2(const double *src, double *dst, const std::size_t *at, const double *tw,
+                                   std::size_t n) {
+    V4 v[L];
+    for (std::size_t i = 0; i < L; i += 4) {
+        __m256d r0 = _mm256_loadu_pd(src + at[0] + i), r1 = _mm256_loadu_pd(src + at[1] + i);
+        __m256d r2 = _mm256_loadu_pd(src + at[2] + i), r3 = _mm256_loadu_pd(src + at[3] + i);
+        transpose4(r0, r1, r2, r3);
+        v[i] = V4{r0};
+        v[i + 1] = V4{r1};
+        v[i + 2] = V4{r2};
+        v[i + 3] = V4{r3};
+    }
+    real_leaf_t<V4, L>(v, tw, n);
+    for (std::size_t i = 0; i < L; i += 4) {
+        __m256d r0 = v[i].v, r1 = v[i + 1].v, r2 = v[i + 2].v, r3 = v[i + 3].v;
+        transpose4(r0, r1, r2, r3);
+        _mm256_storeu_pd(dst + at[0] + i, r0);
+        _mm256_storeu_pd(dst + at[1] + i, r1);
+        _mm256_storeu_pd(dst + at[2] + i, r2);
+        _mm256_storeu_pd(dst + at[3] + i, r3);
+    }
+}
+
+// Collects the leaf blocks of kRealLeaf and kRealLeaf / 2 values four at a
+// time; a last incomplete group repeats its last block in the free lanes
+// (each lane computes the same values, so the repeated stores agree).
+struct RealLeafQueue {
+    const double *src;
+    double *dst;
+    const double *tw;
+    std::size_t n;
+    std::size_t at[2][4];
+    int count[2];
+    void operator()(std::size_t a, std::size_t L) {
+        if (L != kRealLeaf && L != kRealLeaf / 2) {
+            real_leaves_scalar(src + a, dst + a, L, tw, n);
+            return;
+        }
+        const int k = L == kRealLeaf ? 0 : 1;
+        at[k][count[k]++] = a;
+        if (count[k] == 4) flush(k);
+    }
+    void flush(int k) {
+        if (count[k] == 0) return;
+        for (int i = count[k]; i < 4; ++i) at[k][i] = at[k][count[k] - 1];
+        if (k == 0)
+            real_leaf4_avx2<kRealLeaf>(src, dst, at[0], tw, n);
+        else
+            real_leaf4_avx2<kRealLeaf / 2>(src, dst, at[1], tw, n);
+        count[k] = 0;
+    }
+};
+
+}  // namespace
+
+void real_leaves_avx2(const double *src, double *dst, std::size_t L, const double *tw, std::size_t n) {
+    RealLeafQueue q{src, dst, tw, n, {}, {0, 0}};
+    real_leaf_blocks(0, L, q);
+    q.flush(0);
+    q.flush(1);
+}
+
+namespace {
+
+// ---- AVX2 real leaves read from the record before its permutation ---------
+//
+// Value i of the leaf of L values at offset a of a transform of n = 2^m is
+// x[r(a + i)] = x[rev(i) n/L + r'(a/L)] (rev of log2 L bits, r' of the
+// other m - log2 L), and rev(i) n/L = rev6(i) n/64 for L = 64 and 32 alike.
+// The leaves at a, a + n/4, a + n/2 and a + 3n/4 (a in the first quarter)
+// have r'(a/L) = 4 t, 4 t + 2, 4 t + 1, 4 t + 3 with t the reversal of the
+// low bits of a/L: one load of four neighbouring values gives value i of
+// all four, in lanes 0 .. 3 for the quarters 0, 2, 1, 3.  The four
+// quarters' decompositions are the same except in the last kRealLeaf
+// values of each (the second quarter is two blocks of n/8, the others one
+// block of n/4): those few leaves are gathered one by one.  Likewise the
+// leaves at a and a + n/8 (a in the first eighth) have r'(a/L) 8 t' + k
+// and 8 t' + 4 + k, the two halves of the cache lines read.
+
+// Bit reversal of the low 6 bits.
+constexpr std::size_t rev6(std::size_t i) {
+    return ((i & 1) << 5) | ((i & 2) << 3) | ((i & 4) << 1) | ((i & 8) >> 1) | ((i & 16) >> 3) | ((i & 32) >> 5);
+}
+
+// The leaves of L values at a, a + n/4, a + n/2, a + 3n/4 from their
+// values v (lanes as above), written to y.
+template <std::size_t L>
+DSP_AVX2 inline void leaf_quarters_store(V4 *v, double *y, std::size_t a, const double *tw, std::size_t n) {
+    real_leaf_t<V4, L>(v, tw, n);
+    double *q0 = y + a, *q1 = q0 + n / 4, *q2 = q1 + n / 4, *q3 = q2 + n / 4;
+    for (std::size_t i = 0; i < L; i += 4) {
+        __m256d r0 = v[i].v, r1 = v[i + 1].v, r2 = v[i + 2].v, r3 = v[i + 3].v;
+        transpose4(r0, r1, r2, r3);
+        _mm256_storeu_pd(q0 + i, r0);
+        _mm256_storeu_pd(q2 + i, r1);
+        _mm256_storeu_pd(q1 + i, r2);
+        _mm256_storeu_pd(q3 + i, r3);
+    }
+}
+
+// The four leaves of L values at a (in the first eighth) and, when `both`,
+// the four at a + n/8 too, whose values are the other halves of the same
+// cache lines: both halves are loaded together, so each line is read once
+// (the lines lie n/64 values apart and share one or two cache sets).
+template <std::size_t L>
+DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size_t a, bool both, const double *tw,
+                                           std::size_t n, double f) {
+    constexpr int l = L == 64 ? 6 : 5;
+    static_assert(L == kRealLeaf || L == kRealLeaf / 2, "leaf sizes");
+    const int m = log2_exact(n);
+    const double *base = x + 4 * rev_bits(a >> l, m - l - 2);
+    const std::size_t s64 = n / 64;
+    const __m256d vf = _mm256_set1_pd(f);
+    V4 v[L], w[L];
+    if (both) {
+        for (std::size_t i = 0; i < L; ++i) {
+            const double *p = base + rev6(i) * s64;
+            v[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(p), vf)};
+            w[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(p + 4), vf)};
+        }
+    } else {
+        for (std::size_t i = 0; i < L; ++i) v[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev6(i) * s64), vf)};
+    }
+    leaf_quarters_store<L>(v, y, a, tw, n);
+    if (both) leaf_quarters_store<L>(w, y, a + n / 8, tw, n);
+}
+
+}  // namespace
+
+void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, double f) {
+    const int m = log2_exact(n);
+    const double *tw = twiddle_table(n);
+    const std::size_t q = n / 4, tail = q - kRealLeaf, e = n / 8;
+    // The first eighth's leaves, each with its like n/8 further on (the
+    // same decomposition but for the last kRealLeaf values).
+    auto eighths = [x, y, tw, n, f, e](std::size_t a, std::size_t L) {
+        const bool both = a < e - kRealLeaf;
+        if (L == kRealLeaf)
+            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, both, tw, n, f);
+        else
+            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, both, tw, n, f);
+    };
+    real_leaf_blocks(0, e, eighths);
+    auto one = [x, y, tw, n, f, m](std::size_t a, std::size_t L) {
+        for (std::size_t i = 0; i < L; ++i) y[a + i] = x[rev_bits(a + i, m)] * f;
+        real_leaf_scalar(y + a, L, tw, n);
+    };
+    // The quarters' last leaves in their own decompositions: blocks of n/4
+    // at 0, n/2, 3n/4 and the second block of n/8 at 3n/8.
+    real_leaf_blocks_from(0, q, tail, one);
+    real_leaf_blocks_from(q + q / 2, q / 2, q + tail, one);
+    real_leaf_blocks_from(2 * q, q, 2 * q + tail, one);
+    real_leaf_blocks_from(3 * q, q, 3 * q + tail, one);
+}
+
+namespace {
+
+// Real samples in 4 x 4 blocks: an index of m >= 4 bits is (a, c, b) with
+// a the top two bits, b the bottom two and r(a, c, b) = (r2(b), r'(c),
+// r2(a)).  The vectors X_a = x(a, c', 0..3) of c' = r'(c) give the vector
+// at (a, c) as lane r2(a) of X_0, X_2, X_1, X_3: the transposition of those
+// four rows, its columns 0, 2, 1, 3 in that order.
+struct Rows4 {
+    __m256d v[4];
+};
+
+template <bool Scale>
+DSP_AVX2 inline Rows4 load_rows4(const double *p, std::size_t quarter, __m256d f) {
+    Rows4 r;
+    for (int a = 0; a < 4; ++a) {
+        r.v[a] = _mm256_loadu_pd(p + a * quarter);
+        if (Scale) r.v[a] = _mm256_mul_pd(r.v[a], f);
+    }
+    return r;
+}
+
+DSP_AVX2 inline void store_transposed4(double *p, std::size_t quarter, const Rows4 &r) {
+    const __m256d t0 = _mm256_unpacklo_pd(r.v[0], r.v[2]), t1 = _mm256_unpackhi_pd(r.v[0], r.v[2]);
+    const __m256d t2 = _mm256_unpacklo_pd(r.v[1], r.v[3]), t3 = _mm256_unpackhi_pd(r.v[1], r.v[3]);
+    _mm256_storeu_pd(p, _mm256_permute2f128_pd(t0, t2, 0x20));
+    _mm256_storeu_pd(p + quarter, _mm256_permute2f128_pd(t0, t2, 0x31));
+    _mm256_storeu_pd(p + 2 * quarter, _mm256_permute2f128_pd(t1, t3, 0x20));
+    _mm256_storeu_pd(p + 3 * quarter, _mm256_permute2f128_pd(t1, t3, 0x31));
+}
+
+template <bool Scale>
+DSP_AVX2_FLAT void permute_real_blocks_avx2(double *x, int m, double f) {
+    const std::size_t quarter = std::size_t(1) << (m - 2);
+    const __m256d vf = _mm256_set1_pd(f);
+    const auto pair = [x, quarter, vf](std::size_t c, std::size_t c2) {
+        const Rows4 a = load_rows4<Scale>(x + 4 * c, quarter, vf);
+        const Rows4 b = load_rows4<Scale>(x + 4 * c2, quarter, vf);
+        store_transposed4(x + 4 * c, quarter, b);
+        store_transposed4(x + 4 * c2, quarter, a);
+    };
+    const auto fixed = [x, quarter, vf](std::size_t c) {
+        store_transposed4(x + 4 * c, quarter, load_rows4<Scale>(x + 4 * c, quarter, vf));
+    };
+    // Eight places per exchange (four quarters, in the same cache sets for
+    // large n): tiles of 2 x 2 blocks once the record outgrows the first
+    // level cache.
+    if (m >= kTilesFromReal)
+        bitrev_tiles<2>(m - 4, pair, fixed);
+    else
+        bitrev_tiles(m - 4, pair, fixed);
+}
+
+}  // namespace
+
+DSP_AVX2 void permute_real_avx2(double *x, int m, const int32_t *sw) {
+    if (m < 4) {
+        permute_real(x, m, sw);
+        return;
+    }
+    permute_real_blocks_avx2<false>(x, m, 1.0);
+}
+
+DSP_AVX2 void permute_scale_real_avx2(double *x, int m, const int32_t *sw, const int32_t *fx, double f) {
+    if (m < 4) {
+        permute_scale_real(x, m, sw, fx, f);
+        return;
+    }
+    permute_real_blocks_avx2<true>(x, m, f);
+}
+
+}  // namespace dsp
+
+#endif

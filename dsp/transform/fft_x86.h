@@ -1,0 +1,38 @@
+// What the two x86 kernel units share: the target attributes of their
+// vector functions, and the real-input kernels (fft_real_x86.cpp) that the
+// SSE2 and AVX2 sets of fft_kernels_x86.cpp are made of.  x86 only.
+#ifndef DSP_TRANSFORM_FFT_X86_H
+#define DSP_TRANSFORM_FFT_X86_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dsp/transform/fft_kernels.h"
+
+#define DSP_SSE2 __attribute__((target("sse2")))
+#define DSP_AVX2 __attribute__((target("avx2")))
+// For AVX2 functions that pass lambdas to a generic walk: a lambda does not
+// take its enclosing function's target, so only inlining everything into
+// that function lets the vector helpers inline.
+#define DSP_AVX2_FLAT __attribute__((target("avx2"), flatten))
+
+namespace dsp {
+
+// Permutations of real samples with scalar moves (the lists below 2^13,
+// tile by tile from there).
+void permute_real(double *x, int m, const int32_t *sw);
+void permute_scale_real(double *x, int m, const int32_t *sw, const int32_t *fx, double f);
+
+// The AVX2 real-input kernel: FftKernels' real_bfly, real_bfly_top,
+// real_widen, real_leaves, real_leaves_unpermuted and real permutations.
+void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::size_t n);
+void real_bfly_top_avx2(const double *y, double *out, std::size_t n, const double *tw);
+void real_widen_avx2(double *x, std::size_t n);
+void real_leaves_avx2(const double *src, double *dst, std::size_t L, const double *tw, std::size_t n);
+void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, double f);
+void permute_real_avx2(double *x, int m, const int32_t *sw);
+void permute_scale_real_avx2(double *x, int m, const int32_t *sw, const int32_t *fx, double f);
+
+}  // namespace dsp
+
+#endif
