@@ -263,9 +263,13 @@ struct Timer {
             k *= 2;
         }
     }
+    // One untimed step first: the contenders take turns, and a batch of a
+    // single long transform would otherwise be timed with the caches the
+    // others left (larger tables pay more for that than the work itself).
     template <class C>
     static double batch_ns(C &c, int k) {
         using clk = std::chrono::steady_clock;
+        c.step();
         const auto t0 = clk::now();
         for (int i = 0; i < k; ++i) c.step();
         return std::chrono::duration<double, std::nano>(clk::now() - t0).count() / k;
