@@ -69,7 +69,7 @@ struct FftKernels {
     // y (which does not overlap x): the values bitrev_permute_scale (f)
     // followed by real_leaves in place would leave, without the pass over
     // the record.  Null in sets that have none.
-    void (*real_leaves_unpermuted)(const double *x, double *y, std::size_t n, double f);
+    void (*real_leaves_unpermuted)(const double *x, double *y, std::size_t n, const double *tw, double f);
 };
 
 // The portable real_widen (two values at a time where SSE2 is there).

@@ -382,9 +382,8 @@ DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size
 
 }  // namespace
 
-void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, double f) {
+void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, const double *tw, double f) {
     const int m = log2_exact(n);
-    const double *tw = twiddle_table(n);
     const std::size_t q = n / 4, tail = q - kRealLeaf, e = n / 8;
     // The first eighth's leaves, each with its like n/8 further on (the
     // same decomposition but for the last kRealLeaf values).

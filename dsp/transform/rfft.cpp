@@ -52,20 +52,22 @@ void real_dit(const dsp::FftKernels &k, double *x, std::size_t shift, std::size_
 // and save the permutation pass too.
 int32_t real_kernel(dsp_vec *v, std::size_t n) {
     if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
+    const dsp::FftKernels &k = dsp::active_fft_kernels();
+    const bool unpermuted = n >= dsp::kRealUnpermutedFrom && n <= dsp::kRealUnpermutedMax && k.real_leaves_unpermuted;
     const double *tw = dsp::twiddle_table(n);
     const int32_t *sw = nullptr, *fx = nullptr;
     const int m = dsp::log2_exact(n);
-    if (!tw || !dsp::bitrev_tables(m, &sw, &fx)) return -1;
+    // The bit-reversal lists only where a permutation runs.
+    if (!tw || (!unpermuted && !dsp::bitrev_tables(m, &sw, &fx))) return -1;
     v->complex = 1;  // room for n complex samples, contents kept
     if (dsp_realloc(v, static_cast<int32_t>(n), 0) < 0) return -1;
-    const dsp::FftKernels &k = dsp::active_fft_kernels();
     double *x = v->data;
     const double f = 1.0 / static_cast<double>(n);
     const bool top_bins = n >= dsp::kRealTopBinsFrom && n <= dsp::kRealLaidMax;
-    if (n >= dsp::kRealUnpermutedFrom && n <= dsp::kRealUnpermutedMax && k.real_leaves_unpermuted) {
+    if (unpermuted) {
         // The leaves read the record as it stands: no permutation pass.
         double *y = x + n;
-        k.real_leaves_unpermuted(x, y, n, f);
+        k.real_leaves_unpermuted(x, y, n, tw, f);
         real_bflies(k, y, n / 2, tw, n);
         real_bflies(k, y + n / 2, n / 4, tw, n);
         real_bflies(k, y + 3 * n / 4, n / 4, tw, n);
