@@ -3,14 +3,14 @@
 //
 //   corvane-soak [sequences] [blocks] [seed]      (defaults 100000 1000000 1)
 //
-// Part 1 runs `sequences` random protocol sequences: each starts the engine
+// Phase 1 runs `sequences` random protocol sequences: each starts the engine
 // with random sizes, makes 10 to 40 random calls (settings from sensible to
 // hostile, wrong acknowledgements and deposits, plantings, reads, stops,
 // complete sweeps, simulated signals, curve fits) and terminates it.  After
 // every sequence the engine must hold no vector storage and the process
 // heap must be back where it was after the first sequence.
 //
-// Part 2 runs sweeps at steady settings (the start-up plan with signal lock
+// Phase 2 runs sweeps at steady settings (the start-up plan with signal lock
 // and IF compensation on) until `blocks` blocks have been deposited.  After
 // the first sweep the engine's listed storage, the heap in use and the
 // number of heap allocations must not move.
@@ -151,7 +151,7 @@ int64_t sweep(Buffers &buf, int64_t maxRequests) {
     return -1;
 }
 
-// ---- Part 1: random protocol sequences --------------------------------------
+// ---- Phase 1: random protocol sequences -------------------------------------
 
 class RandomHost {
   public:
@@ -267,7 +267,7 @@ class RandomHost {
 };
 
 bool randomSequences(Buffers &buf, int64_t sequences, uint64_t seed) {
-    std::printf("part 1: %lld random protocol sequences\n", static_cast<long long>(sequences));
+    std::printf("phase 1: %lld random protocol sequences\n", static_cast<long long>(sequences));
     std::printf("%12s %14s %14s %12s %10s\n", "sequences", "heap in use", "engine kB", "sweeps", "seconds");
     RandomHost host(buf, seed);
     const auto t0 = std::chrono::steady_clock::now();
@@ -288,10 +288,10 @@ bool randomSequences(Buffers &buf, int64_t sequences, uint64_t seed) {
     return flat;
 }
 
-// ---- Part 2: a long run at steady settings -------------------------------
+// ---- Phase 2: a long run at steady settings ------------------------------
 
 bool steadyRun(Buffers &buf, int64_t blocks) {
-    std::printf("part 2: %lld blocks at steady settings (start-up plan, signal lock and IF compensation)\n",
+    std::printf("phase 2: %lld blocks at steady settings (start-up plan, signal lock and IF compensation)\n",
                 static_cast<long long>(blocks));
     startupSA(4096, 3);
     for (size_t i = 0; i < buf.response.size(); ++i) buf.response[i] = 0.01 * static_cast<double>(i % 7);
