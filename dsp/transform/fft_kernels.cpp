@@ -80,6 +80,7 @@ const FftKernels kScalar = {
     real_bfly_scalar,
     real_leaves_scalar,
     widen_halfcomplex,
+    widen_halfcomplex_from,
     real_bfly_top_scalar,
     permute_times_portable,
     permute_scale_times_portable,
@@ -159,6 +160,31 @@ void widen_halfcomplex(double *x, std::size_t n) {
         x[2 * k + 1] = im[k];
     }
     x[1] = 0.0;
+}
+
+// Bins 0 .. n/2 from the halfcomplex values y[0 .. n) at y = x + n, upwards:
+// bin k < n/2 lies below x + n; bin n/2 goes to the places of y[0] and y[1],
+// last.
+void widen_halfcomplex_from(const double *y, double *x, std::size_t n) {
+    const std::size_t h = n / 2;
+    x[0] = y[0];
+    x[1] = 0.0;
+    std::size_t k = 1;
+#if defined(__SSE2__)
+    for (; k + 2 <= h; k += 2) {
+        const __m128d re = _mm_loadu_pd(y + k), v = _mm_loadu_pd(y + n - k - 1);  // im k+1, im k
+        const __m128d im = _mm_shuffle_pd(v, v, 1);
+        _mm_storeu_pd(x + 2 * k, _mm_unpacklo_pd(re, im));
+        _mm_storeu_pd(x + 2 * k + 2, _mm_unpackhi_pd(re, im));
+    }
+#endif
+    for (; k < h; ++k) {
+        x[2 * k] = y[k];
+        x[2 * k + 1] = y[n - k];
+    }
+    const double mid = y[h];
+    x[n] = mid;
+    x[n + 1] = 0.0;
 }
 
 const FftKernels &fft_kernels_for(FftIsa isa) {

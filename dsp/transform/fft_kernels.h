@@ -17,12 +17,16 @@ namespace dsp {
 constexpr std::size_t kFftLeaf = 128;
 // Blocks of at most this many values end the real-input decomposition.
 constexpr std::size_t kRealLeaf = 64;
-// From this length up to kRealLaidMax the real-input kernel runs its
-// stages in the upper half of the record and its top butterfly writes the
-// bins directly (see rfft.cpp).  Measured side by side, that is 5 to 9 %
-// faster there; below it the separate widening pass costs less than the
-// traffic of working out of place, and above it (the top butterfly
-// reading the table itself) it gains nothing.
+// From kRealUpperFrom up to kRealLaidMax the real-input kernel's leaves
+// write to the upper half of the record and its later stages run there
+// (see rfft.cpp).  Below kRealTopBinsFrom the values are widened from
+// there to the bins, which costs less than widening them in place (10 %
+// faster at 256, 1 to 2 % at 2048); from kRealTopBinsFrom the top butterfly
+// writes the bins directly (5 to 9 % faster at 4096 .. 2^18, slower
+// below).  Above kRealLaidMax (the top butterfly reading the table
+// itself, the record out of the second level cache) both lose to the
+// in-place stages and widening.
+constexpr std::size_t kRealUpperFrom = 256;
 constexpr std::size_t kRealTopBinsFrom = 4096;
 // From kRealUnpermutedFrom to kRealUnpermutedMax, where the set has
 // real_leaves_unpermuted, the real kernel skips the permutation pass and
@@ -53,6 +57,9 @@ struct FftKernels {
     // The halfcomplex values x[0 .. n) of the real kernel widened to the
     // n/2 + 1 complex bins x[0 .. n + 2) (x has room for 2n doubles).
     void (*real_widen)(double *x, std::size_t n);
+    // The same from halfcomplex values y[0 .. n) in the upper half of the
+    // record (y = x + n) to the bins x[0 .. n + 2).
+    void (*real_widen_from)(const double *y, double *x, std::size_t n);
     // real_bfly_top_scalar (the top butterfly written as widened bins).
     void (*real_bfly_top)(const double *y, double *out, std::size_t n, const double *tw);
     // The complex permutation of 2^m samples (m >= 2) with the chirp-z
@@ -72,8 +79,10 @@ struct FftKernels {
     void (*real_leaves_unpermuted)(const double *x, double *y, std::size_t n, const double *tw, double f);
 };
 
-// The portable real_widen (two values at a time where SSE2 is there).
+// The portable real_widen and real_widen_from (two values at a time where
+// SSE2 is there).
 void widen_halfcomplex(double *x, std::size_t n);
+void widen_halfcomplex_from(const double *y, double *x, std::size_t n);
 // The portable permute_times, permute_scale_times and cmul (one complex
 // sample per register where SSE2 is there).
 void permute_times_portable(double *x, int m, const double *y);

@@ -371,21 +371,11 @@ DSP_AVX2 inline void block_fixed(double *x, std::size_t half, std::size_t c, __m
     store(p1, _mm256_permute2f128_pd(a0, a1, 0x31));
 }
 
-// Block exchanges of the records of up to 2^(kBlockListBits + 2) samples as
-// lists made at compile time: for b bits, from (2^b - 1) on, the pairs
-// (c, r'(c)) with c != r'(c), each once, then the c with r'(c) = c; 2^b
-// entries in all.  Walking a list costs less than working out the reversals
-// on the way, which is most of the time of a small permutation.  The pairs
-// come in the order of c while the record fits in the first level cache
-// (b < kBlockTilesFrom) and in the order of the 4 x 4 tiles of bitrev_tiles
-// beyond, where that order keeps the cache sets apart.
-constexpr int kBlockListBits = 12;
+// The exchange lists of kBlockLists (see fft_x86.h): the pairs in the order
+// of c while the record fits in the first level cache (b < kBlockTilesFrom)
+// and in the order of the 4 x 4 tiles of bitrev_tiles beyond, where that
+// order keeps the cache sets apart.
 constexpr int kBlockTilesFrom = 10;
-
-struct BlockLists {
-    uint16_t v[(std::size_t(2) << kBlockListBits) - 1];
-    uint16_t pairs[kBlockListBits + 1];
-};
 
 constexpr std::size_t rev_bits_c(std::size_t v, int h) {
     std::size_t r = 0;
@@ -428,25 +418,26 @@ constexpr BlockLists make_block_lists() {
     return l;
 }
 
+}  // namespace
+
 constexpr BlockLists kBlockLists = make_block_lists();
+
+namespace {
 
 template <bool Scale, class Store>
 DSP_AVX2_FLAT void permute_blocks_avx2(double *x, int m, double f, const Store &store) {
     const std::size_t half = std::size_t(1) << m;  // doubles of n/2 samples
     const __m256d vf = _mm256_set1_pd(f);
-    if (m - 2 <= kBlockListBits) {
-        const int b = m - 2;
-        const uint16_t *l = kBlockLists.v + ((std::size_t(1) << b) - 1);
-        const std::size_t pairs = kBlockLists.pairs[b], count = std::size_t(1) << b;
-        for (std::size_t i = 0; i < pairs; ++i, l += 2) block_pair<Scale>(x, half, l[0], l[1], vf, store);
-        for (std::size_t i = 2 * pairs; i < count; ++i, ++l) block_fixed<Scale>(x, half, *l, vf, store);
-        return;
-    }
-    // Four places per exchange (two halves of the record n/2 samples apart,
-    // in the same cache sets for large n): tiles of 4 x 4 blocks.
-    bitrev_tiles<4>(
-        m - 2, [x, half, vf, &store](std::size_t c, std::size_t c2) { block_pair<Scale>(x, half, c, c2, vf, store); },
-        [x, half, vf, &store](std::size_t c) { block_fixed<Scale>(x, half, c, vf, store); });
+    const auto pair = [x, half, vf, &store](std::size_t c, std::size_t c2) {
+        block_pair<Scale>(x, half, c, c2, vf, store);
+    };
+    const auto fixed = [x, half, vf, &store](std::size_t c) { block_fixed<Scale>(x, half, c, vf, store); };
+    if (m - 2 <= kBlockListBits)
+        walk_block_lists(m - 2, pair, fixed);
+    else
+        // Four places per exchange (two halves of the record n/2 samples
+        // apart, in the same cache sets for large n): tiles of 4 x 4 blocks.
+        bitrev_tiles<4>(m - 2, pair, fixed);
 }
 
 DSP_AVX2 void permute_avx2(double *x, int m, const int32_t *sw) {
@@ -495,6 +486,7 @@ struct Permutes {
 struct RealParts {
     void (*leaves)(const double *, double *, std::size_t, const double *, std::size_t);
     void (*widen)(double *, std::size_t);
+    void (*widen_from)(const double *, double *, std::size_t);
     void (*top)(const double *, double *, std::size_t, const double *);
 };
 
@@ -507,6 +499,7 @@ FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn rea
                       real,
                       r.leaves,
                       r.widen,
+                      r.widen_from,
                       r.top,
                       permute_times_portable,
                       permute_scale_times_portable,
@@ -519,7 +512,7 @@ FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn rea
 const FftKernels &fft_sse2_kernels() {
     static const FftKernels k =
         make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar,
-             RealParts{real_leaves_scalar, widen_halfcomplex, real_bfly_top_scalar},
+             RealParts{real_leaves_scalar, widen_halfcomplex, widen_halfcomplex_from, real_bfly_top_scalar},
              Permutes{{permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}});
     return k;
 }
@@ -527,7 +520,7 @@ const FftKernels &fft_sse2_kernels() {
 const FftKernels &fft_avx2_kernels() {
     static const FftKernels k =
         make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2,
-             RealParts{real_leaves_avx2, real_widen_avx2, real_bfly_top_avx2},
+             RealParts{real_leaves_avx2, real_widen_avx2, real_widen_from_avx2, real_bfly_top_avx2},
              Permutes{{permute_real_avx2, permute_avx2}, {permute_scale_real_avx2, permute_scale_avx2}});
     static const FftKernels with_times = [] {
         FftKernels t = k;

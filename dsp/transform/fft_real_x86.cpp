@@ -223,6 +223,27 @@ DSP_AVX2 void real_widen_avx2(double *x, std::size_t n) {
     x[1] = 0.0;
 }
 
+// widen_halfcomplex_from four bins at a time, upwards.
+DSP_AVX2 void real_widen_from_avx2(const double *y, double *x, std::size_t n) {
+    const std::size_t h = n / 2;
+    x[0] = y[0];
+    x[1] = 0.0;
+    std::size_t k = 1;
+    for (; k + 4 <= h; k += 4) {
+        const __m256d re = _mm256_loadu_pd(y + k), im = rev4(_mm256_loadu_pd(y + n - k - 3));
+        const __m256d lo = _mm256_unpacklo_pd(re, im), hi = _mm256_unpackhi_pd(re, im);
+        _mm256_storeu_pd(x + 2 * k, _mm256_permute2f128_pd(lo, hi, 0x20));
+        _mm256_storeu_pd(x + 2 * k + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+    }
+    for (; k < h; ++k) {
+        x[2 * k] = y[k];
+        x[2 * k + 1] = y[n - k];
+    }
+    const double mid = y[h];  // y[0] and y[1] are the places of bin n/2
+    x[n] = mid;
+    x[n + 1] = 0.0;
+}
+
 namespace {
 
 // ---- AVX2 real leaves: four leaf blocks side by side ------------------------
@@ -452,11 +473,12 @@ DSP_AVX2_FLAT void permute_real_blocks_avx2(double *x, int m, double f) {
     };
     // Eight places per exchange (four quarters, in the same cache sets for
     // large n): tiles of 2 x 2 blocks once the record outgrows the first
-    // level cache.
+    // level cache, the lists (in the order of c) below.
+    static_assert(kTilesFromReal - 4 <= kBlockListBits, "lists of the small real permutations");
     if (m >= kTilesFromReal)
         bitrev_tiles<2>(m - 4, pair, fixed);
     else
-        bitrev_tiles(m - 4, pair, fixed);
+        walk_block_lists(m - 4, pair, fixed);
 }
 
 }  // namespace
