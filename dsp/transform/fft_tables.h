@@ -80,8 +80,11 @@ constexpr std::size_t laid_doubles(std::size_t n) {
 // (four each).  The last group's fourth element is the quarter point L/8,
 // which has no table entry (zeros; its lane is discarded).  One stream of
 // loads: six arrays L/8 apart fall into the same cache sets as the eight
-// streams of values, 4096 bytes apart from L = 2048 on.
-constexpr std::size_t kRealLaidMax = 262144;
+// streams of values, 4096 bytes apart from L = 2048 on.  Up to 2^19: the
+// half block of a transform of 2^20 reads its copies at half the traffic of
+// the table's stride (that level ran 45 % faster); a copy for the top block
+// of 2^20 itself, which reads the table in order, gained nothing.
+constexpr std::size_t kRealLaidMax = 524288;
 // Offset in doubles of block length L (64 <= L <= kRealLaidMax) from the
 // start of the real copies (L/32 groups of 24 doubles).
 constexpr std::size_t real_laid_offset(std::size_t L) { return 6 * (L / 8 - 8); }

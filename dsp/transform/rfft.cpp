@@ -43,14 +43,13 @@ void real_dit(const dsp::FftKernels &k, double *x, std::size_t shift, std::size_
 // the real stages (halfcomplex result: re 0 .. re n/2, then im n/2-1 ..
 // im 1), widened to n/2 + 1 complex bins.  The values and every operation
 // on them are those of running the stages on the real parts of the widened
-// record; only the layout differs.  From kRealUpperFrom to kRealLaidMax
+// record; only the layout differs.  From kRealUpperFrom to kRealTopBinsMax
 // the leaves write to the record's upper half x[n .. 2n) and the later
 // stages run there; below kRealTopBinsFrom the result is widened from
 // there, from it the top butterfly writes the bins to x[0 .. n + 2)
 // directly.  From kRealUnpermutedFrom to kRealUnpermutedMax, sets whose
-// leaves read the unpermuted record work that way (the top butterfly
-// reading the table itself above kRealLaidMax) and save the permutation
-// pass too.
+// leaves read the unpermuted record work that way and save the
+// permutation pass too.
 int32_t real_kernel(dsp_vec *v, std::size_t n) {
     if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
     const dsp::FftKernels &k = dsp::active_fft_kernels();
@@ -71,7 +70,7 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
         real_bflies(k, y + n / 2, n / 4, tw, n);
         real_bflies(k, y + 3 * n / 4, n / 4, tw, n);
         k.real_bfly_top(y, x, n, tw);
-    } else if (n >= dsp::kRealTopBinsFrom && n <= dsp::kRealLaidMax) {
+    } else if (n >= dsp::kRealTopBinsFrom && n <= dsp::kRealTopBinsMax) {
         dsp::bitrev_permute_scale(x, 1, m, sw, fx, f);
         // The top butterfly's half and quarters, out of place.
         real_dit(k, x, n, n / 2, tw, n);

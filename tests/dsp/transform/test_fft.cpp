@@ -529,7 +529,7 @@ TEST(FftIsa, EveryInstructionSetGivesTheBitsOfTheReferenceArithmetic) {
     }
 }
 
-// From kRealTopBinsFrom to kRealLaidMax the real transform's top butterfly
+// From kRealTopBinsFrom to kRealTopBinsMax the real transform's top butterfly
 // writes the bins itself, and from kRealUnpermutedFrom to
 // kRealUnpermutedMax the AVX2 leaves read the record before its
 // permutation: the ends of both ranges on every instruction set.
@@ -537,7 +537,7 @@ TEST(FftIsa, RealTransformsWritingTheirBinsDirectlyGiveTheScalarBits) {
     const dsp::FftIsa best = dsp::fft_best_isa();
     if (best == dsp::FftIsa::Scalar) GTEST_SKIP() << "one instruction set";
     for (const std::size_t n :
-         {dsp::kRealTopBinsFrom, dsp::kRealUnpermutedFrom, dsp::kRealLaidMax, dsp::kRealUnpermutedMax}) {
+         {dsp::kRealTopBinsFrom, dsp::kRealUnpermutedFrom, dsp::kRealTopBinsMax, dsp::kRealUnpermutedMax}) {
         const auto r = tref::random_real(n, 4343);
         const auto results = under_every_isa(kRealFft, {}, r, best);
         for (std::size_t i = 1; i < results.size(); ++i)

@@ -1,6 +1,8 @@
 // Real-input FFT and its inverse.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "dsp/transform/fft_kernels.h"
 #include "dsp/transform/transform_ref.h"
 #include "dsp/verira.h"
@@ -74,14 +76,16 @@ TEST(Rfft, RoundTripThroughIrfft) {
 }
 
 // Long records, on both sides of each end of the lengths whose top
-// butterfly writes the bins directly and of those whose leaves read the
-// unpermuted record: the half spectrum of the complex
-// transform of the same values (itself checked against the defining sum),
-// with the imaginary parts of bins 0 and n/2 exactly zero.
+// butterfly writes the bins directly, of those whose leaves read the
+// unpermuted record and of the laid twiddle copies: the half spectrum of
+// the complex transform of the same values (itself checked against the
+// defining sum), with the imaginary parts of bins 0 and n/2 exactly zero.
 TEST(Rfft, LongRecordsMatchTheComplexTransform) {
-    for (const std::size_t n :
-         {dsp::kRealTopBinsFrom / 2, dsp::kRealTopBinsFrom, dsp::kRealUnpermutedFrom, dsp::kRealLaidMax,
-          2 * dsp::kRealLaidMax, dsp::kRealUnpermutedMax, 2 * dsp::kRealUnpermutedMax}) {
+    const std::set<std::size_t> lengths = {
+        dsp::kRealTopBinsFrom / 2, dsp::kRealTopBinsFrom,    dsp::kRealUnpermutedFrom,
+        dsp::kRealTopBinsMax,      2 * dsp::kRealTopBinsMax, dsp::kRealLaidMax,
+        2 * dsp::kRealLaidMax,     dsp::kRealUnpermutedMax,  2 * dsp::kRealUnpermutedMax};
+    for (const std::size_t n : lengths) {
         const auto r = tref::random_real(n, 77 + static_cast<int>(n % 1000));
         vt::Vec c;
         vt::set_cplx(c, std::vector<cd>(r.begin(), r.end()));
