@@ -529,6 +529,86 @@ TEST(FftIsa, EveryInstructionSetGivesTheBitsOfTheReferenceArithmetic) {
     }
 }
 
+// The real-input counterpart: the scaled bit reversal of the real values,
+// then the real split-radix decimation in time block by block on those
+// values in place (the half and the quarters first, then the block: its
+// head, the quarter point with sqrt(1/2) applied directly, and element j
+// taking Z1[j] and Z3[j] of the quarters rotated by conj w^j and conj w^3j
+// with the three-multiplication product), the result halfcomplex (re k at
+// k, im k at L - k) and read out as the n/2 + 1 bins.  However the kernels
+// lay the values out (in place, in the upper half, unpermuted, bins
+// written by the top butterfly), these are the bits.
+void ref_real_block(double *x, std::size_t L, const double *tw, std::size_t n) {
+    if (L == 2) {
+        const double a = x[0];
+        x[0] = a + x[1];
+        x[1] = a - x[1];
+    }
+    if (L < 4) return;
+    ref_real_block(x, L / 2, tw, n);
+    ref_real_block(x + L / 2, L / 4, tw, n);
+    ref_real_block(x + 3 * L / 4, L / 4, tw, n);
+    const std::size_t q = L / 4, e = L / 8;
+    const double s0 = x[3 * q] + x[2 * q];
+    x[3 * q] = x[3 * q] - x[2 * q];
+    x[2 * q] = x[0] - s0;
+    x[0] = x[0] + s0;
+    if (q == 1) return;
+    const double h = 0.7071067811865476;
+    const double s1 = (x[2 * q + e] + x[3 * q + e]) * h, s2 = (x[2 * q + e] - x[3 * q + e]) * h;
+    x[3 * q + e] = x[q + e] - s1;
+    x[2 * q + e] = -x[q + e] - s1;
+    x[q + e] = x[e] - s2;
+    x[e] = x[e] + s2;
+    for (std::size_t j = 1; j < e; ++j) {
+        const double *t = tw + 6 * j * (n / L);
+        double z1r = x[2 * q + j], z1i = x[3 * q - j], z3r = x[3 * q + j], z3i = x[4 * q - j];
+        ref_rotate(z1r, z1i, t, false);
+        ref_rotate(z3r, z3i, t + 3, false);
+        const double er = x[j], ei = x[2 * q - j], fr = x[q - j], fi = x[q + j];
+        const double sr = z1r + z3r, si = z1i + z3i, dr = z1r - z3r, di = z1i - z3i;
+        x[j] = er + sr;
+        x[2 * q - j] = er - sr;
+        x[q - j] = fr - di;
+        x[q + j] = fr + di;
+        x[2 * q + j] = si - ei;
+        x[4 * q - j] = ei + si;
+        x[3 * q + j] = fi - dr;
+        x[3 * q - j] = -fi - dr;
+    }
+}
+
+std::vector<double> ref_rfft(const std::vector<double> &r) {
+    const std::size_t n = r.size();
+    int m = 0;
+    while ((std::size_t(1) << m) < n) ++m;
+    const double f = 1.0 / static_cast<double>(n);
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t rev = 0;
+        for (int b = 0; b < m; ++b) rev |= ((i >> b) & 1) << (m - 1 - b);
+        x[i] = r[rev] * f;
+    }
+    ref_real_block(x.data(), n, dsp::twiddle_table(n), n);
+    std::vector<double> out(n + 2, 0.0);
+    for (std::size_t k = 0; k <= n / 2; ++k) out[2 * k] = x[k];
+    for (std::size_t k = 1; k < n / 2; ++k) out[2 * k + 1] = x[n - k];
+    return out;
+}
+
+TEST(FftIsa, EveryInstructionSetGivesTheRealBitsOfTheReferenceArithmetic) {
+    const dsp::FftIsa best = dsp::fft_best_isa();
+    const int top = tref::small_target() ? 14 : 20;
+    for (int m = 2; m <= top; ++m) {
+        const auto r = tref::random_real(std::size_t(1) << m, 1500 + m);
+        const auto want = ref_rfft(r);
+        const auto results = under_every_isa(kRealFft, {}, r, best);
+        for (std::size_t i = 0; i < results.size(); ++i)
+            ASSERT_EQ(std::memcmp(want.data(), results[i].data(), want.size() * sizeof(double)), 0)
+                << "2^" << m << ", instruction set " << i;
+    }
+}
+
 // From kRealTopBinsFrom to kRealTopBinsMax the real transform's top butterfly
 // writes the bins itself, and from kRealUnpermutedFrom to
 // kRealUnpermutedMax the AVX2 leaves read the record before its
