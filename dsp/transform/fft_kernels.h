@@ -389,22 +389,6 @@ void leaf_with(double *x, std::size_t L, const double *tw, std::size_t n) {
     bfly2(x);
 }
 
-// Reverses the low h bits of v (h <= 16).
-inline std::size_t rev_bits16(std::size_t v, int h) {
-    uint32_t r = static_cast<uint32_t>(v);
-    r = ((r >> 1) & 0x5555u) | ((r & 0x5555u) << 1);
-    r = ((r >> 2) & 0x3333u) | ((r & 0x3333u) << 2);
-    r = ((r >> 4) & 0x0F0Fu) | ((r & 0x0F0Fu) << 4);
-    r = ((r >> 8) & 0x00FFu) | ((r & 0x00FFu) << 8);
-    return static_cast<std::size_t>(r & 0xFFFFu) >> (16 - h);
-}
-
-// Reverses the low h bits of v (h <= 32).
-inline std::size_t rev_bits(std::size_t v, int h) {
-    if (h <= 16) return rev_bits16(v, h);
-    return (rev_bits16(v & 0xFFFFu, 16) << (h - 16)) | rev_bits16(v >> 16, h - 16);
-}
-
 // The pairs of the swap list and the entries of the fixed-point list of
 // exponent m, visited tile by tile instead of in list order, so that both
 // sides of the swaps of one tile lie in a few cache lines.  An index is
@@ -415,13 +399,13 @@ inline std::size_t rev_bits(std::size_t v, int h) {
 // cache sets, and walks that touch several places per exchange keep to
 // smaller tiles.
 template <std::size_t Tile = 8, class Pair, class Fixed>
-inline void bitrev_tiles(int m, Pair pair, Fixed fixed) {
+constexpr void bitrev_tiles(int m, Pair pair, Fixed fixed) {
     const int h = m / 2;
     const std::size_t R = std::size_t(1) << h;
     const std::size_t hi = (m & 1) ? 2 * R : R;
     const std::size_t mids = (m & 1) ? 2 : 1;
     const std::size_t T = R < Tile ? R : Tile;
-    std::size_t rev_b[Tile];
+    std::size_t rev_b[Tile] = {};
     for (std::size_t mid = 0; mid < mids; ++mid) {
         const std::size_t off = mid * R;
         for (std::size_t B = 0; B < R; B += T) {

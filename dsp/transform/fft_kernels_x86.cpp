@@ -377,43 +377,24 @@ DSP_AVX2 inline void block_fixed(double *x, std::size_t half, std::size_t c, __m
 // order keeps the cache sets apart.
 constexpr int kBlockTilesFrom = 10;
 
-constexpr std::size_t rev_bits_c(std::size_t v, int h) {
-    std::size_t r = 0;
-    for (int k = 0; k < h; ++k) r |= ((v >> k) & 1) << (h - 1 - k);
-    return r;
-}
-
 constexpr BlockLists make_block_lists() {
     BlockLists l{};
     for (int b = 0; b <= kBlockListBits; ++b) {
-        const std::size_t base = (std::size_t(1) << b) - 1;
-        const int h = b / 2;
-        const std::size_t R = std::size_t(1) << h, hi = (b & 1) ? 2 * R : R, mids = (b & 1) ? 2 : 1;
-        const std::size_t T = R < 4 ? R : 4;
+        const std::size_t base = (std::size_t(1) << b) - 1, count = std::size_t(1) << b;
         std::size_t w = base;
-        // In order of c, or as the walk of bitrev_tiles<4>(b, ...) meets them.
-        for (std::size_t c = 0; b < kBlockTilesFrom && c < (std::size_t(1) << b); ++c) {
-            if (c < rev_bits_c(c, b)) {
-                l.v[w++] = static_cast<uint16_t>(c);
-                l.v[w++] = static_cast<uint16_t>(rev_bits_c(c, b));
-            }
-        }
-        for (std::size_t mid = 0; b >= kBlockTilesFrom && mid < mids; ++mid) {
-            for (std::size_t B = 0; B < R; B += T) {
-                for (std::size_t A = 0; A <= B; A += T) {
-                    for (std::size_t ra = A; ra < A + T; ++ra) {
-                        const std::size_t row = rev_bits_c(ra, h) * hi + mid * R;
-                        for (std::size_t t = A == B ? ra - B + 1 : 0; t < T; ++t) {
-                            l.v[w++] = static_cast<uint16_t>(row + B + t);
-                            l.v[w++] = static_cast<uint16_t>(rev_bits_c(B + t, h) * hi + mid * R + ra);
-                        }
-                    }
-                }
-            }
+        const auto put = [&l, &w](std::size_t c, std::size_t c2) {
+            l.v[w++] = static_cast<uint16_t>(c);
+            l.v[w++] = static_cast<uint16_t>(c2);
+        };
+        if (b < kBlockTilesFrom) {
+            for (std::size_t c = 0; c < count; ++c)
+                if (c < rev_bits(c, b)) put(c, rev_bits(c, b));
+        } else {
+            bitrev_tiles<4>(b, put, [](std::size_t) {});
         }
         l.pairs[b] = static_cast<uint16_t>((w - base) / 2);
-        for (std::size_t c = 0; c < (std::size_t(1) << b); ++c)
-            if (rev_bits_c(c, b) == c) l.v[w++] = static_cast<uint16_t>(c);
+        for (std::size_t c = 0; c < count; ++c)
+            if (rev_bits(c, b) == c) l.v[w++] = static_cast<uint16_t>(c);
     }
     return l;
 }

@@ -152,16 +152,6 @@ double *build_twiddles(std::size_t n) {
     return t;
 }
 
-// Reverses the low h bits of b.
-std::size_t rev_bits(std::size_t b, int h) {
-    std::size_t r = 0;
-    for (int i = 0; i < h; ++i) {
-        r = (r << 1) | (b & 1);
-        b >>= 1;
-    }
-    return r;
-}
-
 // Builds both lists of exponent m.  An index is split into a high part a
 // and a low part b of h = m/2 bits each (with a middle bit of weight R for
 // odd m), so r(a, b) = (rev b, rev a) and the pairs can be listed directly.

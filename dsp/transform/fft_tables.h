@@ -93,6 +93,22 @@ constexpr std::size_t real_laid_doubles(std::size_t n) {
 }
 const double *twiddle_table(std::size_t n);
 
+// Reverses the low h bits of v (h <= 16).
+constexpr std::size_t rev_bits16(std::size_t v, int h) {
+    uint32_t r = static_cast<uint32_t>(v);
+    r = ((r >> 1) & 0x5555u) | ((r & 0x5555u) << 1);
+    r = ((r >> 2) & 0x3333u) | ((r & 0x3333u) << 2);
+    r = ((r >> 4) & 0x0F0Fu) | ((r & 0x0F0Fu) << 4);
+    r = ((r >> 8) & 0x00FFu) | ((r & 0x00FFu) << 8);
+    return static_cast<std::size_t>(r & 0xFFFFu) >> (16 - h);
+}
+
+// Reverses the low h bits of v (h <= 32).
+constexpr std::size_t rev_bits(std::size_t v, int h) {
+    if (h <= 16) return rev_bits16(v, h);
+    return (rev_bits16(v & 0xFFFFu, 16) << (h - 16)) | rev_bits16(v >> 16, h - 16);
+}
+
 // Bit-reversal tables of exponent m (n = 2^m).  Swap list: pairs (i, r(i))
 // with i != r(i), each unordered pair once, closed by a single 0.  Fixed
 // list: indices with r(i) = i, closed by kBitrevEnd.  Null on failure.

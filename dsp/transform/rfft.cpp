@@ -70,21 +70,21 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
         real_bflies(k, y + n / 2, n / 4, tw, n);
         real_bflies(k, y + 3 * n / 4, n / 4, tw, n);
         k.real_bfly_top(y, x, n, tw);
-    } else if (n >= dsp::kRealTopBinsFrom && n <= dsp::kRealTopBinsMax) {
-        dsp::bitrev_permute_scale(x, 1, m, sw, fx, f);
-        // The top butterfly's half and quarters, out of place.
-        real_dit(k, x, n, n / 2, tw, n);
-        real_dit(k, x + n / 2, n, n / 4, tw, n);
-        real_dit(k, x + 3 * n / 4, n, n / 4, tw, n);
-        k.real_bfly_top(y, x, n, tw);
-    } else if (n >= dsp::kRealUpperFrom && n < dsp::kRealTopBinsFrom) {
-        dsp::bitrev_permute_scale(x, 1, m, sw, fx, f);
-        real_dit(k, x, n, n, tw, n);
-        k.real_widen_from(y, x, n);
     } else {
         dsp::bitrev_permute_scale(x, 1, m, sw, fx, f);
-        real_dit(k, x, 0, n, tw, n);
-        k.real_widen(x, n);
+        if (n >= dsp::kRealTopBinsFrom && n <= dsp::kRealTopBinsMax) {
+            // The top butterfly's half and quarters, out of place.
+            real_dit(k, x, n, n / 2, tw, n);
+            real_dit(k, x + n / 2, n, n / 4, tw, n);
+            real_dit(k, x + 3 * n / 4, n, n / 4, tw, n);
+            k.real_bfly_top(y, x, n, tw);
+        } else if (n >= dsp::kRealUpperFrom && n < dsp::kRealTopBinsFrom) {
+            real_dit(k, x, n, n, tw, n);
+            k.real_widen_from(y, x, n);
+        } else {
+            real_dit(k, x, 0, n, tw, n);
+            k.real_widen(x, n);
+        }
     }
     v->points = static_cast<int32_t>(n / 2 + 1);
     return 0;

@@ -500,13 +500,11 @@ std::vector<double> ref_fft(const std::vector<cd> &in, bool inv) {
     std::vector<double> x(reinterpret_cast<const double *>(in.data()),
                           reinterpret_cast<const double *>(in.data()) + 2 * n);
     ref_block(x.data(), n, dsp::twiddle_table(n), n, inv);
-    int m = 0;
-    while ((std::size_t(1) << m) < n) ++m;
+    const int m = dsp::log2_exact(n);
     const double f = 1.0 / static_cast<double>(n);
     std::vector<double> out(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
-        std::size_t r = 0;
-        for (int b = 0; b < m; ++b) r |= ((i >> b) & 1) << (m - 1 - b);
+        const std::size_t r = reverse_bits(static_cast<uint32_t>(i), m);
         out[2 * i] = inv ? x[2 * r] : x[2 * r] * f;
         out[2 * i + 1] = inv ? x[2 * r + 1] : x[2 * r + 1] * f;
     }
@@ -580,15 +578,10 @@ void ref_real_block(double *x, std::size_t L, const double *tw, std::size_t n) {
 
 std::vector<double> ref_rfft(const std::vector<double> &r) {
     const std::size_t n = r.size();
-    int m = 0;
-    while ((std::size_t(1) << m) < n) ++m;
+    const int m = dsp::log2_exact(n);
     const double f = 1.0 / static_cast<double>(n);
     std::vector<double> x(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t rev = 0;
-        for (int b = 0; b < m; ++b) rev |= ((i >> b) & 1) << (m - 1 - b);
-        x[i] = r[rev] * f;
-    }
+    for (std::size_t i = 0; i < n; ++i) x[i] = r[reverse_bits(static_cast<uint32_t>(i), m)] * f;
     ref_real_block(x.data(), n, dsp::twiddle_table(n), n);
     std::vector<double> out(n + 2, 0.0);
     for (std::size_t k = 0; k <= n / 2; ++k) out[2 * k] = x[k];
