@@ -358,74 +358,134 @@ constexpr std::size_t rev6(std::size_t i) {
     return ((i & 1) << 5) | ((i & 2) << 3) | ((i & 4) << 1) | ((i & 8) >> 1) | ((i & 16) >> 3) | ((i & 32) >> 5);
 }
 
-// The leaves of L values at a, a + n/4, a + n/2, a + 3n/4 from their
-// values v (lanes as above), written to y.
+// The leaves of L values in the lanes of v, transformed and written to
+// dst + at[0] .. dst + at[3] (lane l to at[l]); a lane with at[l] = kNoLane
+// is dropped.
+constexpr std::size_t kNoLane = ~std::size_t(0);
+
 template <std::size_t L>
-DSP_AVX2 inline void leaf_quarters_store(V4 *v, double *y, std::size_t a, const double *tw, std::size_t n) {
+DSP_AVX2 inline void leaf_lanes_store(V4 *v, double *dst, const std::size_t *at, const double *tw, std::size_t n) {
     real_leaf_t<V4, L>(v, tw, n);
-    double *q0 = y + a, *q1 = q0 + n / 4, *q2 = q1 + n / 4, *q3 = q2 + n / 4;
     for (std::size_t i = 0; i < L; i += 4) {
-        __m256d r0 = v[i].v, r1 = v[i + 1].v, r2 = v[i + 2].v, r3 = v[i + 3].v;
-        transpose4(r0, r1, r2, r3);
-        _mm256_storeu_pd(q0 + i, r0);
-        _mm256_storeu_pd(q2 + i, r1);
-        _mm256_storeu_pd(q1 + i, r2);
-        _mm256_storeu_pd(q3 + i, r3);
+        __m256d r[4] = {v[i].v, v[i + 1].v, v[i + 2].v, v[i + 3].v};
+        transpose4(r[0], r[1], r[2], r[3]);
+        for (int l = 0; l < 4; ++l)
+            if (at[l] != kNoLane) _mm256_storeu_pd(dst + at[l] + i, r[l]);
+    }
+}
+
+// Value i of the four leaves at a + k n/4 (see above) is the row of four
+// at base + rev6(i) n/64, scaled by f; with w, the row's other half (the
+// leaves n/8 further on) too.  Below kRowsUnrolledBelow the loop is
+// unrolled, so that each reversal is a constant: 8 % faster at 4096.  From
+// there (the record out of the first level cache) the rolled loop, which
+// issues the loads more slowly, is faster: the rows share a few cache sets.
+constexpr std::size_t kRowsUnrolledBelow = 16384;
+
+DSP_AVX2 inline void load_leaf_row(const double *base, std::size_t s64, __m256d vf, V4 *v, V4 *w, std::size_t i) {
+    const double *p = base + rev6(i) * s64;
+    v[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(p), vf)};
+    if (w) w[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(p + 4), vf)};
+}
+
+template <std::size_t L, bool Unrolled>
+DSP_AVX2 inline void load_leaf_rows(const double *base, std::size_t s64, __m256d vf, V4 *v, V4 *w) {
+    if constexpr (Unrolled) {
+#pragma GCC unroll 64
+        for (std::size_t i = 0; i < L; ++i) load_leaf_row(base, s64, vf, v, w, i);
+    } else {
+        for (std::size_t i = 0; i < L; ++i) load_leaf_row(base, s64, vf, v, w, i);
     }
 }
 
 // The four leaves of L values at a (in the first eighth) and, when `both`,
 // the four at a + n/8 too, whose values are the other halves of the same
 // cache lines: both halves are loaded together, so each line is read once
-// (the lines lie n/64 values apart and share one or two cache sets).
+// (the lines lie n/64 values apart and share one or two cache sets).  With
+// `drop1` the leaf in the second quarter is not written (a quarter's last
+// leaves, where the second quarter's decomposition differs).
 template <std::size_t L>
-DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size_t a, bool both, const double *tw,
-                                           std::size_t n, double f) {
+DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size_t a, bool both, bool drop1,
+                                           const double *tw, std::size_t n, double f) {
     constexpr int l = L == 64 ? 6 : 5;
     static_assert(L == kRealLeaf || L == kRealLeaf / 2, "leaf sizes");
     const int m = log2_exact(n);
     const double *base = x + 4 * rev_bits(a >> l, m - l - 2);
-    const std::size_t s64 = n / 64;
+    const std::size_t s64 = n / 64, q = n / 4;
     const __m256d vf = _mm256_set1_pd(f);
     V4 v[L], w[L];
-    if (both) {
-        for (std::size_t i = 0; i < L; ++i) {
-            const double *p = base + rev6(i) * s64;
-            v[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(p), vf)};
-            w[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(p + 4), vf)};
-        }
+    if (n < kRowsUnrolledBelow) {
+        load_leaf_rows<L, true>(base, s64, vf, v, both ? w : nullptr);
     } else {
-        for (std::size_t i = 0; i < L; ++i) v[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev6(i) * s64), vf)};
+        load_leaf_rows<L, false>(base, s64, vf, v, both ? w : nullptr);
     }
-    leaf_quarters_store<L>(v, y, a, tw, n);
-    if (both) leaf_quarters_store<L>(w, y, a + n / 8, tw, n);
+    // Lanes 0 .. 3 hold the quarters 0, 2, 1, 3.
+    const std::size_t at[4] = {a, a + 2 * q, drop1 ? kNoLane : a + q, a + 3 * q};
+    leaf_lanes_store<L>(v, y, at, tw, n);
+    if (both) {
+        const std::size_t e = n / 8, at2[4] = {a + e, a + e + 2 * q, a + e + q, a + e + 3 * q};
+        leaf_lanes_store<L>(w, y, at2, tw, n);
+    }
+}
+
+// The leaves of L values at at[0 .. 3] (at most two distinct, a repeated
+// one computing the same values again), their values gathered one by one.
+template <std::size_t L>
+DSP_AVX2_FLAT void real_leaf_gather_avx2(const double *x, double *y, const std::size_t *at, const double *tw,
+                                         std::size_t n, double f) {
+    constexpr int l = L == 64 ? 6 : 5;
+    const int m = log2_exact(n);
+    const std::size_t s64 = n / 64;
+    const double *b0 = x + rev_bits(at[0] >> l, m - l), *b1 = x + rev_bits(at[1] >> l, m - l);
+    const __m256d vf = _mm256_set1_pd(f);
+    V4 v[L];
+#pragma GCC unroll 64
+    for (std::size_t i = 0; i < L; ++i) {
+        const std::size_t o = rev6(i) * s64;
+        const __m128d p = _mm_set_pd(b1[o], b0[o]);
+        v[i] = V4{_mm256_mul_pd(_mm256_set_m128d(p, p), vf)};
+    }
+    const std::size_t lanes[4] = {at[0], at[1], kNoLane, kNoLane};
+    leaf_lanes_store<L>(v, y, lanes, tw, n);
 }
 
 }  // namespace
 
 void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, const double *tw, double f) {
-    const int m = log2_exact(n);
     const std::size_t q = n / 4, tail = q - kRealLeaf, e = n / 8;
     // The first eighth's leaves, each with its like n/8 further on (the
     // same decomposition but for the last kRealLeaf values).
     auto eighths = [x, y, tw, n, f, e](std::size_t a, std::size_t L) {
         const bool both = a < e - kRealLeaf;
         if (L == kRealLeaf)
-            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, both, tw, n, f);
+            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, both, false, tw, n, f);
         else
-            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, both, tw, n, f);
+            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, both, false, tw, n, f);
     };
     real_leaf_blocks(0, e, eighths);
-    auto one = [x, y, tw, n, f, m](std::size_t a, std::size_t L) {
-        for (std::size_t i = 0; i < L; ++i) y[a + i] = x[rev_bits(a + i, m)] * f;
-        real_leaf_scalar(y + a, L, tw, n);
+    // The quarters' last leaves.  The quarters 0, 2 and 3 are blocks of
+    // n/4 and share them; the second is two blocks of n/8, and its last
+    // leaves (one of 64 values or two of 32 where the others have two of 32
+    // or one of 64) are gathered.
+    auto tails = [x, y, tw, n, f](std::size_t a, std::size_t L) {
+        if (L == kRealLeaf)
+            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, false, true, tw, n, f);
+        else
+            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, false, true, tw, n, f);
     };
-    // The quarters' last leaves in their own decompositions: blocks of n/4
-    // at 0, n/2, 3n/4 and the second block of n/8 at 3n/8.
-    real_leaf_blocks_from(0, q, tail, one);
-    real_leaf_blocks_from(q + q / 2, q / 2, q + tail, one);
-    real_leaf_blocks_from(2 * q, q, 2 * q + tail, one);
-    real_leaf_blocks_from(3 * q, q, 3 * q + tail, one);
+    real_leaf_blocks_from(0, q, tail, tails);
+    std::size_t at[2] = {}, L = 0;  // the last kRealLeaf values: one leaf or two
+    int count = 0;
+    auto second = [&at, &L, &count](std::size_t a, std::size_t l) {
+        at[count++] = a;
+        L = l;
+    };
+    real_leaf_blocks_from(q + q / 2, q / 2, q + tail, second);
+    if (count == 1) at[1] = at[0];
+    if (L == kRealLeaf)
+        real_leaf_gather_avx2<kRealLeaf>(x, y, at, tw, n, f);
+    else
+        real_leaf_gather_avx2<kRealLeaf / 2>(x, y, at, tw, n, f);
 }
 
 namespace {
