@@ -378,8 +378,8 @@ DSP_AVX2 inline void leaf_lanes_store(V4 *v, double *dst, const std::size_t *at,
 // at base + rev6(i) n/64, scaled by f; with w, the row's other half (the
 // leaves n/8 further on) too.  Below kRowsUnrolledBelow the loop is
 // unrolled, so that each reversal is a constant: 8 % faster at 4096.  From
-// there (the record out of the first level cache) the rolled loop, which
-// issues the loads more slowly, is faster: the rows share a few cache sets.
+// there the rolled loop, which issues the loads more slowly, is faster (14
+// to 30 % at 2^14 .. 2^18): the rows share a few cache sets.
 constexpr std::size_t kRowsUnrolledBelow = 16384;
 
 DSP_AVX2 inline void load_leaf_row(const double *base, std::size_t s64, __m256d vf, V4 *v, V4 *w, std::size_t i) {
@@ -428,8 +428,8 @@ DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size
     }
 }
 
-// The leaves of L values at at[0 .. 3] (at most two distinct, a repeated
-// one computing the same values again), their values gathered one by one.
+// The leaves of L values at at[0] and at[1] (the same block twice when
+// there is one), their values gathered one by one into lanes 0 and 1.
 template <std::size_t L>
 DSP_AVX2_FLAT void real_leaf_gather_avx2(const double *x, double *y, const std::size_t *at, const double *tw,
                                          std::size_t n, double f) {
@@ -453,26 +453,21 @@ DSP_AVX2_FLAT void real_leaf_gather_avx2(const double *x, double *y, const std::
 
 void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, const double *tw, double f) {
     const std::size_t q = n / 4, tail = q - kRealLeaf, e = n / 8;
+    auto quarters = [x, y, tw, n, f](std::size_t a, std::size_t L, bool both, bool drop1) {
+        if (L == kRealLeaf)
+            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, both, drop1, tw, n, f);
+        else
+            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, both, drop1, tw, n, f);
+    };
     // The first eighth's leaves, each with its like n/8 further on (the
     // same decomposition but for the last kRealLeaf values).
-    auto eighths = [x, y, tw, n, f, e](std::size_t a, std::size_t L) {
-        const bool both = a < e - kRealLeaf;
-        if (L == kRealLeaf)
-            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, both, false, tw, n, f);
-        else
-            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, both, false, tw, n, f);
-    };
+    auto eighths = [&quarters, e](std::size_t a, std::size_t L) { quarters(a, L, a < e - kRealLeaf, false); };
     real_leaf_blocks(0, e, eighths);
     // The quarters' last leaves.  The quarters 0, 2 and 3 are blocks of
     // n/4 and share them; the second is two blocks of n/8, and its last
     // leaves (one of 64 values or two of 32 where the others have two of 32
     // or one of 64) are gathered.
-    auto tails = [x, y, tw, n, f](std::size_t a, std::size_t L) {
-        if (L == kRealLeaf)
-            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, false, true, tw, n, f);
-        else
-            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, false, true, tw, n, f);
-    };
+    auto tails = [&quarters](std::size_t a, std::size_t L) { quarters(a, L, false, true); };
     real_leaf_blocks_from(0, q, tail, tails);
     std::size_t at[2] = {}, L = 0;  // the last kRealLeaf values: one leaf or two
     int count = 0;
