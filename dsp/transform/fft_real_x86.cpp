@@ -270,31 +270,63 @@ DSP_AVX2 inline void transpose4(__m256d &r0, __m256d &r1, __m256d &r2, __m256d &
     r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
+// real_leaf_t on the leaf whose value O + i is load(O + i), each value
+// loaded where the decomposition first uses it: the same operations in the
+// same order, but the values need not all be kept aside from the start
+// (loaded first, every one of them was spilled; 7 to 10 % slower at 1024
+// .. 8192).
+template <std::size_t L, std::size_t O, class Load>
+DSP_AVX2 inline void real_leaf_loaded(V4 *x, Load &load, const double *tw, std::size_t n) {
+    if constexpr (L == 1) {
+        x[0] = load(O);
+    } else if constexpr (L == 2) {
+        const V4 a = load(O), b = load(O + 1);
+        x[0] = a + b;
+        x[1] = a - b;
+    } else {
+        real_leaf_loaded<L / 2, O>(x, load, tw, n);
+        real_leaf_loaded<L / 4, O + L / 2>(x + L / 2, load, tw, n);
+        real_leaf_loaded<L / 4, O + 3 * L / 4>(x + 3 * L / 4, load, tw, n);
+        real_bfly_t(x, L, tw, n);
+    }
+}
+
+// Rows i .. i+3 of the lanes of v written to the four leaves at out[l]
+// (a lane that is not wanted goes to a block of the caller's own).
+DSP_AVX2 inline void leaf_lanes_write4(const V4 *v, double *const *out, std::size_t i) {
+    __m256d r[4] = {v[i].v, v[i + 1].v, v[i + 2].v, v[i + 3].v};
+    transpose4(r[0], r[1], r[2], r[3]);
+    for (int l = 0; l < 4; ++l) _mm256_storeu_pd(out[l] + i, r[l]);
+}
+
+// The whole leaf of L values in the lanes of x (value i is load(i)),
+// written to out.
+template <std::size_t L, class Load>
+DSP_AVX2 inline void leaf_lanes(V4 *x, Load &load, double *const *out, const double *tw, std::size_t n) {
+    real_leaf_loaded<L, 0>(x, load, tw, n);
+    for (std::size_t i = 0; i < L; i += 4) leaf_lanes_write4(x, out, i);
+}
+
 // The leaves of L values at src + at[0] .. src + at[3], written to the
 // same offsets from dst (all loaded before any is stored, so a block may
-// be given twice, and dst may be src).
+// be given twice, and dst may be src).  Rows i .. i+3 of the four are
+// loaded and transposed where the leaf first uses value i (5 to 13 %
+// faster at 128 .. 512 than all of them first).
 template <std::size_t L>
 DSP_AVX2_FLAT void real_leaf4_avx2(const double *src, double *dst, const std::size_t *at, const double *tw,
                                    std::size_t n) {
-    V4 v[L];
-    for (std::size_t i = 0; i < L; i += 4) {
-        __m256d r0 = _mm256_loadu_pd(src + at[0] + i), r1 = _mm256_loadu_pd(src + at[1] + i);
-        __m256d r2 = _mm256_loadu_pd(src + at[2] + i), r3 = _mm256_loadu_pd(src + at[3] + i);
-        transpose4(r0, r1, r2, r3);
-        v[i] = V4{r0};
-        v[i + 1] = V4{r1};
-        v[i + 2] = V4{r2};
-        v[i + 3] = V4{r3};
-    }
-    real_leaf_t<V4, L>(v, tw, n);
-    for (std::size_t i = 0; i < L; i += 4) {
-        __m256d r0 = v[i].v, r1 = v[i + 1].v, r2 = v[i + 2].v, r3 = v[i + 3].v;
-        transpose4(r0, r1, r2, r3);
-        _mm256_storeu_pd(dst + at[0] + i, r0);
-        _mm256_storeu_pd(dst + at[1] + i, r1);
-        _mm256_storeu_pd(dst + at[2] + i, r2);
-        _mm256_storeu_pd(dst + at[3] + i, r3);
-    }
+    V4 t[L], v[L];
+    auto rows = [src, at, &t](std::size_t i) DSP_AVX2 {
+        if (i % 4 == 0) {
+            __m256d r[4];
+            for (int l = 0; l < 4; ++l) r[l] = _mm256_loadu_pd(src + at[l] + i);
+            transpose4(r[0], r[1], r[2], r[3]);
+            for (int l = 0; l < 4; ++l) t[i + l] = V4{r[l]};
+        }
+        return t[i];
+    };
+    double *const out[4] = {dst + at[0], dst + at[1], dst + at[2], dst + at[3]};
+    leaf_lanes<L>(v, rows, out, tw, n);
 }
 
 // Collects the leaf blocks of kRealLeaf and kRealLeaf / 2 values four at a
@@ -358,45 +390,14 @@ constexpr std::size_t rev6(std::size_t i) {
     return ((i & 1) << 5) | ((i & 2) << 3) | ((i & 4) << 1) | ((i & 8) >> 1) | ((i & 16) >> 3) | ((i & 32) >> 5);
 }
 
-// The leaves of L values in the lanes of v, transformed and written to
-// dst + at[0] .. dst + at[3] (lane l to at[l]); a lane with at[l] = kNoLane
-// is dropped.
-constexpr std::size_t kNoLane = ~std::size_t(0);
-
-template <std::size_t L>
-DSP_AVX2 inline void leaf_lanes_store(V4 *v, double *dst, const std::size_t *at, const double *tw, std::size_t n) {
-    real_leaf_t<V4, L>(v, tw, n);
-    for (std::size_t i = 0; i < L; i += 4) {
-        __m256d r[4] = {v[i].v, v[i + 1].v, v[i + 2].v, v[i + 3].v};
-        transpose4(r[0], r[1], r[2], r[3]);
-        for (int l = 0; l < 4; ++l)
-            if (at[l] != kNoLane) _mm256_storeu_pd(dst + at[l] + i, r[l]);
-    }
-}
-
 // Value i of the four leaves at a + k n/4 (see above) is the row of four
-// at base + rev6(i) n/64, scaled by f; with w, the row's other half (the
-// leaves n/8 further on) too.  Below kRowsUnrolledBelow the loop is
-// unrolled, so that each reversal is a constant: 8 % faster at 4096.  From
-// there the rolled loop, which issues the loads more slowly, is faster (14
-// to 30 % at 2^14 .. 2^18): the rows share a few cache sets.
-constexpr std::size_t kRowsUnrolledBelow = 16384;
-
-DSP_AVX2 inline void load_leaf_row(const double *base, std::size_t s64, __m256d vf, V4 *v, V4 *w, std::size_t i) {
-    const double *p = base + rev6(i) * s64;
-    v[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(p), vf)};
-    if (w) w[i] = V4{_mm256_mul_pd(_mm256_loadu_pd(p + 4), vf)};
-}
-
-template <std::size_t L, bool Unrolled>
-DSP_AVX2 inline void load_leaf_rows(const double *base, std::size_t s64, __m256d vf, V4 *v, V4 *w) {
-    if constexpr (Unrolled) {
-#pragma GCC unroll 64
-        for (std::size_t i = 0; i < L; ++i) load_leaf_row(base, s64, vf, v, w, i);
-    } else {
-        for (std::size_t i = 0; i < L; ++i) load_leaf_row(base, s64, vf, v, w, i);
-    }
-}
+// at base + rev6(i) n/64, scaled by f; the row's other half belongs to the
+// leaves n/8 further on.  Below kRowsFirstFrom each value is loaded where
+// the leaf uses it.  From there (the rows in a few cache sets of the first
+// level, each a miss) the rows are all loaded first by a rolled loop, which
+// keeps more of those misses in flight: 6 % faster at 16384, and 14 to 30 %
+// against unrolled loads at 2^14 .. 2^18.
+constexpr std::size_t kRowsFirstFrom = 16384;
 
 // The four leaves of L values at a (in the first eighth) and, when `both`,
 // the four at a + n/8 too, whose values are the other halves of the same
@@ -413,18 +414,30 @@ DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size
     const double *base = x + 4 * rev_bits(a >> l, m - l - 2);
     const std::size_t s64 = n / 64, q = n / 4;
     const __m256d vf = _mm256_set1_pd(f);
-    V4 v[L], w[L];
-    if (n < kRowsUnrolledBelow) {
-        load_leaf_rows<L, true>(base, s64, vf, v, both ? w : nullptr);
-    } else {
-        load_leaf_rows<L, false>(base, s64, vf, v, both ? w : nullptr);
-    }
     // Lanes 0 .. 3 hold the quarters 0, 2, 1, 3.
-    const std::size_t at[4] = {a, a + 2 * q, drop1 ? kNoLane : a + q, a + 3 * q};
-    leaf_lanes_store<L>(v, y, at, tw, n);
+    double sink[L];
+    double *const out[4] = {y + a, y + a + 2 * q, drop1 ? sink : y + a + q, y + a + 3 * q};
+    V4 v[L], w[L];
+    auto row = [base, s64, vf](std::size_t i, std::size_t half)
+                   DSP_AVX2 { return V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev6(i) * s64 + half), vf)}; };
+    auto kept = [&w](std::size_t i) DSP_AVX2 { return w[i]; };
+    if (n < kRowsFirstFrom) {
+        auto rows = [&row, &w, both](std::size_t i) DSP_AVX2 {
+            if (both) w[i] = row(i, 4);
+            return row(i, 0);
+        };
+        leaf_lanes<L>(v, rows, out, tw, n);
+    } else {
+        for (std::size_t i = 0; i < L; ++i) {
+            v[i] = row(i, 0);
+            if (both) w[i] = row(i, 4);
+        }
+        auto first = [&v](std::size_t i) DSP_AVX2 { return v[i]; };
+        leaf_lanes<L>(v, first, out, tw, n);
+    }
     if (both) {
-        const std::size_t e = n / 8, at2[4] = {a + e, a + e + 2 * q, a + e + q, a + e + 3 * q};
-        leaf_lanes_store<L>(w, y, at2, tw, n);
+        double *const out2[4] = {out[0] + n / 8, out[1] + n / 8, y + a + q + n / 8, out[3] + n / 8};
+        leaf_lanes<L>(w, kept, out2, tw, n);
     }
 }
 
@@ -438,15 +451,15 @@ DSP_AVX2_FLAT void real_leaf_gather_avx2(const double *x, double *y, const std::
     const std::size_t s64 = n / 64;
     const double *b0 = x + rev_bits(at[0] >> l, m - l), *b1 = x + rev_bits(at[1] >> l, m - l);
     const __m256d vf = _mm256_set1_pd(f);
-    V4 v[L];
-#pragma GCC unroll 64
-    for (std::size_t i = 0; i < L; ++i) {
+    auto gather = [b0, b1, s64, vf](std::size_t i) DSP_AVX2 {
         const std::size_t o = rev6(i) * s64;
         const __m128d p = _mm_set_pd(b1[o], b0[o]);
-        v[i] = V4{_mm256_mul_pd(_mm256_set_m128d(p, p), vf)};
-    }
-    const std::size_t lanes[4] = {at[0], at[1], kNoLane, kNoLane};
-    leaf_lanes_store<L>(v, y, lanes, tw, n);
+        return V4{_mm256_mul_pd(_mm256_set_m128d(p, p), vf)};
+    };
+    V4 v[L];
+    double sink[L];
+    double *const out[4] = {y + at[0], y + at[1], sink, sink};
+    leaf_lanes<L>(v, gather, out, tw, n);
 }
 
 }  // namespace
