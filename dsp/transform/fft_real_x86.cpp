@@ -381,7 +381,8 @@ namespace {
 // all four, in lanes 0 .. 3 for the quarters 0, 2, 1, 3.  The four
 // quarters' decompositions are the same except in the last kRealLeaf
 // values of each (the second quarter is two blocks of n/8, the others one
-// block of n/4): those few leaves are gathered one by one.  Likewise the
+// block of n/4), where the lanes share what the two shapes have in common
+// (real_leaf_tails_avx2).  Likewise the
 // leaves at a and a + n/8 (a in the first eighth) have r'(a/L) 8 t' + k
 // and 8 t' + 4 + k, the two halves of the cache lines read.
 
@@ -399,24 +400,21 @@ constexpr std::size_t rev6(std::size_t i) {
 // against unrolled loads at 2^14 .. 2^18.
 constexpr std::size_t kRowsFirstFrom = 16384;
 
-// The four leaves of L values at a (in the first eighth) and, when `both`,
-// the four at a + n/8 too, whose values are the other halves of the same
-// cache lines: both halves are loaded together, so each line is read once
-// (the lines lie n/64 values apart and share one or two cache sets).  With
-// `drop1` the leaf in the second quarter is not written (a quarter's last
-// leaves, where the second quarter's decomposition differs).
+// The four leaves of L values at a (in the first eighth) and the four at a
+// + n/8, whose values are the other halves of the same cache lines: both
+// halves are loaded together, so each line is read once (the lines lie
+// n/64 values apart and share one or two cache sets); the second four
+// only when `both`.  Lanes 0 .. 3 hold the quarters 0, 2, 1, 3.
 template <std::size_t L>
-DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size_t a, bool both, bool drop1,
-                                           const double *tw, std::size_t n, double f) {
+DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size_t a, bool both, const double *tw,
+                                           std::size_t n, double f) {
     constexpr int l = L == 64 ? 6 : 5;
     static_assert(L == kRealLeaf || L == kRealLeaf / 2, "leaf sizes");
     const int m = log2_exact(n);
     const double *base = x + 4 * rev_bits(a >> l, m - l - 2);
     const std::size_t s64 = n / 64, q = n / 4;
     const __m256d vf = _mm256_set1_pd(f);
-    // Lanes 0 .. 3 hold the quarters 0, 2, 1, 3.
-    double sink[L];
-    double *const out[4] = {y + a, y + a + 2 * q, drop1 ? sink : y + a + q, y + a + 3 * q};
+    double *const out[4] = {y + a, y + a + 2 * q, y + a + q, y + a + 3 * q};
     V4 v[L], w[L];
     auto row = [base, s64, vf](std::size_t i, std::size_t half)
                    DSP_AVX2 { return V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev6(i) * s64 + half), vf)}; };
@@ -436,64 +434,84 @@ DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size
         leaf_lanes<L>(v, first, out, tw, n);
     }
     if (both) {
-        double *const out2[4] = {out[0] + n / 8, out[1] + n / 8, y + a + q + n / 8, out[3] + n / 8};
+        double *const out2[4] = {out[0] + n / 8, out[1] + n / 8, out[2] + n / 8, out[3] + n / 8};
         leaf_lanes<L>(w, kept, out2, tw, n);
     }
 }
 
-// The leaves of L values at at[0] and at[1] (the same block twice when
-// there is one), their values gathered one by one into lanes 0 and 1.
-template <std::size_t L>
-DSP_AVX2_FLAT void real_leaf_gather_avx2(const double *x, double *y, const std::size_t *at, const double *tw,
-                                         std::size_t n, double f) {
-    constexpr int l = L == 64 ? 6 : 5;
+// Lane 2 of v[0 .. 3] as the four values at out.
+DSP_AVX2 inline void lane2_store4(const V4 *v, double *out) {
+    const __m256d t0 = _mm256_unpacklo_pd(v[0].v, v[1].v), t2 = _mm256_unpacklo_pd(v[2].v, v[3].v);
+    _mm256_storeu_pd(out, _mm256_permute2f128_pd(t0, t2, 0x31));
+}
+
+// The quarters' last kRealLeaf values, a = n/4 - kRealLeaf from each
+// quarter's start, in one group of four lanes (as above, lane 2 the second
+// quarter).  The quarters 0, 2 and 3
+// end there in one leaf of 64 values (OneLeaf, log2 n even) or in two of
+// 32, the second quarter (lane 2) in the other shape.  The two shapes
+// share the leaf of the first 32 values and the one of the next 16: the
+// lanes do those together, then the shape of the quarters 0, 2 and 3,
+// while the second quarter's values at that point (and the last 16 as
+// loaded) are set aside and finished in place, in its own shape.
+template <bool OneLeaf>
+DSP_AVX2_FLAT void real_leaf_tails_avx2(const double *x, double *y, const double *tw, std::size_t n, double f) {
+    static_assert(kRealLeaf == 64, "the tails' shapes");
     const int m = log2_exact(n);
-    const std::size_t s64 = n / 64;
-    const double *b0 = x + rev_bits(at[0] >> l, m - l), *b1 = x + rev_bits(at[1] >> l, m - l);
+    const std::size_t q = n / 4, a = q - kRealLeaf, s64 = n / 64;
+    const double *base = x + 4 * rev_bits(a >> 6, m - 8);
     const __m256d vf = _mm256_set1_pd(f);
-    auto gather = [b0, b1, s64, vf](std::size_t i) DSP_AVX2 {
-        const std::size_t o = rev6(i) * s64;
-        const __m128d p = _mm_set_pd(b1[o], b0[o]);
-        return V4{_mm256_mul_pd(_mm256_set_m128d(p, p), vf)};
-    };
-    V4 v[L];
-    double sink[L];
-    double *const out[4] = {y + at[0], y + at[1], sink, sink};
-    leaf_lanes<L>(v, gather, out, tw, n);
+    V4 v[kRealLeaf];
+    auto row = [base, s64, vf](std::size_t i)
+                   DSP_AVX2 { return V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev6(i) * s64), vf)}; };
+    auto kept = [&v](std::size_t i) DSP_AVX2 { return v[i]; };
+    real_leaf_loaded<32, 0>(v, row, tw, n);
+    real_leaf_loaded<16, 32>(v + 32, row, tw, n);
+    for (std::size_t i = 48; i < 64; ++i) v[i] = row(i);
+    double *second = y + q + a;
+    for (std::size_t i = 0; i < 64; i += 4) lane2_store4(v + i, second + i);
+    if constexpr (OneLeaf) {
+        real_leaf_loaded<16, 48>(v + 48, kept, tw, n);
+        real_bfly_t(v, 64, tw, n);
+        real_leaf_t<double, 8>(second + 48, tw, n);
+        real_leaf_t<double, 8>(second + 56, tw, n);
+        real_bfly_avx2(second + 32, 32, tw, n);
+    } else {
+        real_leaf_loaded<8, 48>(v + 48, kept, tw, n);
+        real_leaf_loaded<8, 56>(v + 56, kept, tw, n);
+        real_bfly_t(v + 32, 32, tw, n);
+        real_leaf_t<double, 16>(second + 48, tw, n);
+        real_bfly_avx2(second, 64, tw, n);
+    }
+    double sink[kRealLeaf];
+    double *const out[4] = {y + a, y + a + 2 * q, sink, y + a + 3 * q};
+    for (std::size_t i = 0; i < kRealLeaf; i += 4) leaf_lanes_write4(v, out, i);
 }
 
 }  // namespace
 
 void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, const double *tw, double f) {
     const std::size_t q = n / 4, tail = q - kRealLeaf, e = n / 8;
-    auto quarters = [x, y, tw, n, f](std::size_t a, std::size_t L, bool both, bool drop1) {
-        if (L == kRealLeaf)
-            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, both, drop1, tw, n, f);
-        else
-            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, both, drop1, tw, n, f);
-    };
     // The first eighth's leaves, each with its like n/8 further on (the
-    // same decomposition but for the last kRealLeaf values).
-    auto eighths = [&quarters, e](std::size_t a, std::size_t L) { quarters(a, L, a < e - kRealLeaf, false); };
-    real_leaf_blocks(0, e, eighths);
-    // The quarters' last leaves.  The quarters 0, 2 and 3 are blocks of
-    // n/4 and share them; the second is two blocks of n/8, and its last
-    // leaves (one of 64 values or two of 32 where the others have two of 32
-    // or one of 64) are gathered.
-    auto tails = [&quarters](std::size_t a, std::size_t L) { quarters(a, L, false, true); };
-    real_leaf_blocks_from(0, q, tail, tails);
-    std::size_t at[2] = {}, L = 0;  // the last kRealLeaf values: one leaf or two
-    int count = 0;
-    auto second = [&at, &L, &count](std::size_t a, std::size_t l) {
-        at[count++] = a;
-        L = l;
+    // same decomposition but for the last kRealLeaf values), but for the
+    // last kRealLeaf values of each quarter.
+    auto eighths = [=](std::size_t a, std::size_t L) {
+        const bool both = a < e - kRealLeaf;
+        if (L == kRealLeaf)
+            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, both, tw, n, f);
+        else
+            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, both, tw, n, f);
     };
-    real_leaf_blocks_from(q + q / 2, q / 2, q + tail, second);
-    if (count == 1) at[1] = at[0];
-    if (L == kRealLeaf)
-        real_leaf_gather_avx2<kRealLeaf>(x, y, at, tw, n, f);
+    real_leaf_blocks(0, e, eighths);
+    // The quarters' last kRealLeaf values, one leaf of 64 in the quarters
+    // 0, 2 and 3 or two of 32.
+    std::size_t last = 0;
+    auto ends = [&last](std::size_t, std::size_t L) { last = L; };
+    real_leaf_blocks_from(0, q, tail, ends);
+    if (last == kRealLeaf)
+        real_leaf_tails_avx2<true>(x, y, tw, n, f);
     else
-        real_leaf_gather_avx2<kRealLeaf / 2>(x, y, at, tw, n, f);
+        real_leaf_tails_avx2<false>(x, y, tw, n, f);
 }
 
 namespace {
