@@ -33,11 +33,12 @@ constexpr std::size_t kRealTopBinsMax = 262144;
 // real_leaves_unpermuted, the real kernel skips the permutation pass, runs
 // its stages in the record's upper half and has the top butterfly write
 // the bins (there that beats widening at every length, by 8 % at 1024).
-// Against the permuted path that is 10 % faster at 1024, 7 % at 2048, 12 %
-// at 4096 and 4 % at 8192; at 512 the two take the same time.  Above, the
+// Against the permuted path that is 23 % faster at 512 and 12 % at 1024
+// (4 to 12 % at 2048 .. 8192 when the leaves were simpler); below 512 the
+// quarters' last leaves would overlap the first eighth's.  Above, the
 // leaves' strided reads (the values of a leaf lie in as many pages) cost
 // more than the pass: twice as slow at 2^20, measured.
-constexpr std::size_t kRealUnpermutedFrom = 1024;
+constexpr std::size_t kRealUnpermutedFrom = 512;
 constexpr std::size_t kRealUnpermutedMax = 524288;
 
 struct FftKernels {
@@ -74,7 +75,7 @@ struct FftKernels {
     void (*permute_scale_times)(double *x, int m, double f, const double *y, std::size_t keep);
     // x[i] <- x[i] y[i] for n complex samples as cmul_one.
     void (*cmul)(double *x, const double *y, std::size_t n);
-    // Every leaf block of the real decomposition of n >= 1024 values, read
+    // Every leaf block of the real decomposition of n >= 512 values, read
     // from the record x before its permutation and written to
     // y (which does not overlap x): the values bitrev_permute_scale (f)
     // followed by real_leaves in place would leave, without the pass over
