@@ -75,12 +75,14 @@ struct FftKernels {
     void (*permute_scale_times)(double *x, int m, double f, const double *y, std::size_t keep);
     // x[i] <- x[i] y[i] for n complex samples as cmul_one.
     void (*cmul)(double *x, const double *y, std::size_t n);
-    // Every leaf block of the real decomposition of n >= 512 values, read
-    // from the record x before its permutation and written to
+    // Every block of up to B values of the real decomposition of n >= 512
+    // values, read from the record x before its permutation and written to
     // y (which does not overlap x): the values bitrev_permute_scale (f)
-    // followed by real_leaves in place would leave, without the pass over
-    // the record.  Null in sets that have none.
-    void (*real_leaves_unpermuted)(const double *x, double *y, std::size_t n, const double *tw, double f);
+    // followed by real_leaves in place and the butterflies of the blocks
+    // of more than kRealLeaf up to B values would leave, without the pass
+    // over the record.  Returns B (kRealLeaf or twice that).  Null in sets
+    // that have none.
+    std::size_t (*real_leaves_unpermuted)(const double *x, double *y, std::size_t n, const double *tw, double f);
 };
 
 // The portable real_widen and real_widen_from (two values at a time where
@@ -312,32 +314,32 @@ inline void real_leaf_t(T *x, const double *tw, std::size_t n) {
     }
 }
 
-// Calls leaf(at, L') for the blocks of L' <= kRealLeaf values from offset
-// at that the decomposition of a block of L values from offset 0 ends in
-// (for L > kRealLeaf they are the blocks of kRealLeaf and kRealLeaf / 2).
-template <class Leaf>
+// Calls leaf(at, L') for the blocks of L' <= Max values from offset at
+// that the decomposition of a block of L values from offset 0 ends in (for
+// L > Max they are the blocks of Max and Max / 2).
+template <std::size_t Max = kRealLeaf, class Leaf>
 inline void real_leaf_blocks(std::size_t at, std::size_t L, Leaf &leaf) {
-    if (L <= kRealLeaf) {
+    if (L <= Max) {
         leaf(at, L);
         return;
     }
-    real_leaf_blocks(at, L / 2, leaf);
-    real_leaf_blocks(at + L / 2, L / 4, leaf);
-    real_leaf_blocks(at + 3 * L / 4, L / 4, leaf);
+    real_leaf_blocks<Max>(at, L / 2, leaf);
+    real_leaf_blocks<Max>(at + L / 2, L / 4, leaf);
+    real_leaf_blocks<Max>(at + 3 * L / 4, L / 4, leaf);
 }
 
-// real_leaf_blocks for the leaf blocks at offsets from `from` on (a
-// multiple of kRealLeaf) alone.
-template <class Leaf>
+// real_leaf_blocks for the blocks at offsets from `from` on (a multiple of
+// Max) alone.
+template <std::size_t Max = kRealLeaf, class Leaf>
 inline void real_leaf_blocks_from(std::size_t at, std::size_t L, std::size_t from, Leaf &leaf) {
     if (at + L <= from) return;
-    if (L <= kRealLeaf) {
+    if (L <= Max) {
         leaf(at, L);
         return;
     }
-    real_leaf_blocks_from(at, L / 2, from, leaf);
-    real_leaf_blocks_from(at + L / 2, L / 4, from, leaf);
-    real_leaf_blocks_from(at + 3 * L / 4, L / 4, from, leaf);
+    real_leaf_blocks_from<Max>(at, L / 2, from, leaf);
+    real_leaf_blocks_from<Max>(at + L / 2, L / 4, from, leaf);
+    real_leaf_blocks_from<Max>(at + 3 * L / 4, L / 4, from, leaf);
 }
 
 inline void real_leaf_scalar(double *x, std::size_t L, const double *tw, std::size_t n) {

@@ -372,54 +372,70 @@ namespace {
 
 // ---- AVX2 real leaves read from the record before its permutation ---------
 //
-// Value i of the leaf of L values at offset a of a transform of n = 2^m is
-// x[r(a + i)] = x[rev(i) n/L + r'(a/L)] (rev of log2 L bits, r' of the
-// other m - log2 L), and rev(i) n/L = rev6(i) n/64 for L = 64 and 32 alike.
-// The leaves at a, a + n/4, a + n/2 and a + 3n/4 (a in the first quarter)
+// Value i of the block of L values at offset a of a transform of n = 2^m
+// is x[r(a + i)] = x[rev(i) n/L + r'(a/L)] (rev of log2 L bits, r' of the
+// other m - log2 L), and rev(i) n/L = rev7(i) n/128 for every L <= 128.
+// The blocks at a, a + n/4, a + n/2 and a + 3n/4 (a in the first quarter)
 // have r'(a/L) = 4 t, 4 t + 2, 4 t + 1, 4 t + 3 with t the reversal of the
 // low bits of a/L: one load of four neighbouring values gives value i of
 // all four, in lanes 0 .. 3 for the quarters 0, 2, 1, 3.  The four
-// quarters' decompositions are the same except in the last kRealLeaf
-// values of each (the second quarter is two blocks of n/8, the others one
-// block of n/4), where the lanes share what the two shapes have in common
-// (real_leaf_tails_avx2).  Likewise the
-// leaves at a and a + n/8 (a in the first eighth) have r'(a/L) 8 t' + k
-// and 8 t' + 4 + k, the two halves of the cache lines read.
+// quarters' decompositions are the same except in the last B values of
+// each (B the largest blocks done here; the second quarter is two blocks
+// of n/8, the others one block of n/4), where the lanes share what the two
+// shapes have in common (real_leaf_tails_avx2).  Likewise the blocks at a
+// and a + n/8 (a in the first eighth) have r'(a/L) 8 t' + k and 8 t' + 4 +
+// k, the two halves of the cache lines read.
+//
+// From kLanes128From to below kRowsFirstFrom the blocks of 128 values are
+// done here too, their butterfly in the lanes (8 % faster at 1024 and
+// 2048, up to 3 % at 4096 .. 8192, than leaves of 64 and the butterflies
+// of 128 in place); the first eighth must hold one of them.
+constexpr std::size_t kLanes128From = 1024;
 
-// Bit reversal of the low 6 bits.
-constexpr std::size_t rev6(std::size_t i) {
-    return ((i & 1) << 5) | ((i & 2) << 3) | ((i & 4) << 1) | ((i & 8) >> 1) | ((i & 16) >> 3) | ((i & 32) >> 5);
+// Bit reversal of the low 7 bits.
+constexpr std::size_t rev7(std::size_t i) {
+    return ((i & 1) << 6) | ((i & 2) << 4) | ((i & 4) << 2) | (i & 8) | ((i & 16) >> 2) | ((i & 32) >> 4) |
+           ((i & 64) >> 6);
 }
 
-// Value i of the four leaves at a + k n/4 (see above) is the row of four
-// at base + rev6(i) n/64, scaled by f; the row's other half belongs to the
-// leaves n/8 further on.  Below kRowsFirstFrom each value is loaded where
-// the leaf uses it.  From there (the rows in a few cache sets of the first
-// level, each a miss) the rows are all loaded first by a rolled loop, which
-// keeps more of those misses in flight: 6 % faster at 16384, and 14 to 30 %
-// against unrolled loads at 2^14 .. 2^18.
+// Value i of the four blocks at a + k n/4 (see above) is the row of four
+// at base + rev7(i) n/128, scaled by f; the row's other half belongs to
+// the blocks n/8 further on.  Below kRowsFirstFrom each value is loaded
+// where the leaf uses it.  From there (the rows in a few cache sets of the
+// first level, each a miss) the rows are all loaded first by a rolled
+// loop, which keeps more of those misses in flight: 6 % faster at 16384,
+// and 14 to 30 % against unrolled loads at 2^14 .. 2^18.
 constexpr std::size_t kRowsFirstFrom = 16384;
 
-// The four leaves of L values at a (in the first eighth) and the four at a
-// + n/8, whose values are the other halves of the same cache lines: both
-// halves are loaded together, so each line is read once (the lines lie
-// n/64 values apart and share one or two cache sets); the second four
-// only when `both`.  Lanes 0 .. 3 hold the quarters 0, 2, 1, 3.
+// The rows of the four blocks of L values at a (a multiple of L in the
+// first quarter): row(i, 0) is value i, row(i, 4) that of the blocks n/8
+// further on.
+struct LeafRows {
+    const double *base;
+    std::size_t s128;
+    __m256d vf;
+    DSP_AVX2 LeafRows(const double *x, std::size_t a, std::size_t L, std::size_t n, double f)
+        : base(x + 4 * rev_bits(a / L, log2_exact(n) - log2_exact(L) - 2)), s128(n / 128), vf(_mm256_set1_pd(f)) {}
+    DSP_AVX2 V4 operator()(std::size_t i, std::size_t half) const {
+        return V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev7(i) * s128 + half), vf)};
+    }
+};
+
+// The four blocks of L values at a (in the first eighth) and, when `both`,
+// the four at a + n/8, whose values are the other halves of the same cache
+// lines: both halves are loaded together, so each line is read once (the
+// lines lie n/128 values apart and share one or two cache sets).
 template <std::size_t L>
 DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size_t a, bool both, const double *tw,
                                            std::size_t n, double f) {
-    constexpr int l = L == 64 ? 6 : 5;
-    static_assert(L == kRealLeaf || L == kRealLeaf / 2, "leaf sizes");
-    const int m = log2_exact(n);
-    const double *base = x + 4 * rev_bits(a >> l, m - l - 2);
-    const std::size_t s64 = n / 64, q = n / 4;
-    const __m256d vf = _mm256_set1_pd(f);
+    static_assert(L >= kRealLeaf / 2 && L <= 2 * kRealLeaf, "block sizes");
+    const std::size_t q = n / 4;
+    const LeafRows row(x, a, L, n, f);
+    // Lanes 0 .. 3 hold the quarters 0, 2, 1, 3.
     double *const out[4] = {y + a, y + a + 2 * q, y + a + q, y + a + 3 * q};
     V4 v[L], w[L];
-    auto row = [base, s64, vf](std::size_t i, std::size_t half)
-                   DSP_AVX2 { return V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev6(i) * s64 + half), vf)}; };
     auto kept = [&w](std::size_t i) DSP_AVX2 { return w[i]; };
-    if (n < kRowsFirstFrom) {
+    if (L == 2 * kRealLeaf || n < kRowsFirstFrom) {
         auto rows = [&row, &w, both](std::size_t i) DSP_AVX2 {
             if (both) w[i] = row(i, 4);
             return row(i, 0);
@@ -445,73 +461,90 @@ DSP_AVX2 inline void lane2_store4(const V4 *v, double *out) {
     _mm256_storeu_pd(out, _mm256_permute2f128_pd(t0, t2, 0x31));
 }
 
-// The quarters' last kRealLeaf values, a = n/4 - kRealLeaf from each
-// quarter's start, in one group of four lanes (as above, lane 2 the second
-// quarter).  The quarters 0, 2 and 3
-// end there in one leaf of 64 values (OneLeaf, log2 n even) or in two of
-// 32, the second quarter (lane 2) in the other shape.  The two shapes
-// share the leaf of the first 32 values and the one of the next 16: the
-// lanes do those together, then the shape of the quarters 0, 2 and 3,
-// while the second quarter's values at that point (and the last 16 as
-// loaded) are set aside and finished in place, in its own shape.
-template <bool OneLeaf>
+// The quarters' last B values, a = n/4 - B from each quarter's start, in
+// one group of four lanes (as above, lane 2 the second quarter).  The
+// quarters 0, 2 and 3 end there in one block of B values (OneBlock) or in
+// two of B/2, the second quarter in the other shape.  The two shapes share
+// the blocks of the first B/2 values and of the next B/4: the lanes do
+// those together, then the shape of the quarters 0, 2 and 3, while the
+// second quarter's values at that point (and the last B/4 as loaded) are
+// set aside and finished in place, in its own shape.
+template <std::size_t B, bool OneBlock>
 DSP_AVX2_FLAT void real_leaf_tails_avx2(const double *x, double *y, const double *tw, std::size_t n, double f) {
-    static_assert(kRealLeaf == 64, "the tails' shapes");
-    const int m = log2_exact(n);
-    const std::size_t q = n / 4, a = q - kRealLeaf, s64 = n / 64;
-    const double *base = x + 4 * rev_bits(a >> 6, m - 8);
-    const __m256d vf = _mm256_set1_pd(f);
-    V4 v[kRealLeaf];
-    auto row = [base, s64, vf](std::size_t i)
-                   DSP_AVX2 { return V4{_mm256_mul_pd(_mm256_loadu_pd(base + rev6(i) * s64), vf)}; };
+    const std::size_t q = n / 4, a = q - B;
+    const LeafRows row(x, a, B, n, f);
+    auto loaded = [&row](std::size_t i) DSP_AVX2 { return row(i, 0); };
+    V4 v[B];
     auto kept = [&v](std::size_t i) DSP_AVX2 { return v[i]; };
-    real_leaf_loaded<32, 0>(v, row, tw, n);
-    real_leaf_loaded<16, 32>(v + 32, row, tw, n);
-    for (std::size_t i = 48; i < 64; ++i) v[i] = row(i);
+    real_leaf_loaded<B / 2, 0>(v, loaded, tw, n);
+    real_leaf_loaded<B / 4, B / 2>(v + B / 2, loaded, tw, n);
+    for (std::size_t i = 3 * B / 4; i < B; ++i) v[i] = row(i, 0);
     double *second = y + q + a;
-    for (std::size_t i = 0; i < 64; i += 4) lane2_store4(v + i, second + i);
-    if constexpr (OneLeaf) {
-        real_leaf_loaded<16, 48>(v + 48, kept, tw, n);
-        real_bfly_t(v, 64, tw, n);
-        real_leaf_t<double, 8>(second + 48, tw, n);
-        real_leaf_t<double, 8>(second + 56, tw, n);
-        real_bfly_avx2(second + 32, 32, tw, n);
+    for (std::size_t i = 0; i < B; i += 4) lane2_store4(v + i, second + i);
+    if constexpr (OneBlock) {
+        real_leaf_loaded<B / 4, 3 * B / 4>(v + 3 * B / 4, kept, tw, n);
+        real_bfly_t(v, B, tw, n);
+        real_leaf_t<double, B / 8>(second + 3 * B / 4, tw, n);
+        real_leaf_t<double, B / 8>(second + 7 * B / 8, tw, n);
+        real_bfly_avx2(second + B / 2, B / 2, tw, n);
     } else {
-        real_leaf_loaded<8, 48>(v + 48, kept, tw, n);
-        real_leaf_loaded<8, 56>(v + 56, kept, tw, n);
-        real_bfly_t(v + 32, 32, tw, n);
-        real_leaf_t<double, 16>(second + 48, tw, n);
-        real_bfly_avx2(second, 64, tw, n);
+        real_leaf_loaded<B / 8, 3 * B / 4>(v + 3 * B / 4, kept, tw, n);
+        real_leaf_loaded<B / 8, 7 * B / 8>(v + 7 * B / 8, kept, tw, n);
+        real_bfly_t(v + B / 2, B / 2, tw, n);
+        real_leaf_t<double, B / 4>(second + 3 * B / 4, tw, n);
+        real_bfly_avx2(second, B, tw, n);
     }
-    double sink[kRealLeaf];
+    double sink[B];
     double *const out[4] = {y + a, y + a + 2 * q, sink, y + a + 3 * q};
-    for (std::size_t i = 0; i < kRealLeaf; i += 4) leaf_lanes_write4(v, out, i);
+    for (std::size_t i = 0; i < B; i += 4) leaf_lanes_write4(v, out, i);
+}
+
+// The blocks of up to B values of the unpermuted record (see above).
+template <std::size_t B>
+void real_blocks_unpermuted(const double *x, double *y, std::size_t n, const double *tw, double f) {
+    const std::size_t q = n / 4, tail = q - B, e = n / 8;
+    // The first eighth's blocks, each with its like n/8 further on (the
+    // same decomposition but for the last B values), but for the last B
+    // values of each quarter.
+    auto eighths = [=](std::size_t a, std::size_t L) {
+        const bool both = a < e - B;
+        if (L == B)
+            real_leaf_quarters_avx2<B>(x, y, a, both, tw, n, f);
+        else
+            real_leaf_quarters_avx2<B / 2>(x, y, a, both, tw, n, f);
+    };
+    real_leaf_blocks<B>(0, e, eighths);
+    // The quarters' last B values, one block of B in the quarters 0, 2 and
+    // 3 or two of B/2.
+    std::size_t last = 0;
+    auto ends = [&last](std::size_t, std::size_t L) { last = L; };
+    real_leaf_blocks_from<B>(0, q, tail, ends);
+    if (last == B) {
+        real_leaf_tails_avx2<B, true>(x, y, tw, n, f);
+    } else if constexpr (B == 2 * kRealLeaf) {
+        // Two blocks of 64 in the quarters 0, 2 and 3, one of 128 in the
+        // second: its first 64 values are a leaf like theirs, the rest are
+        // the other quarters' second leaf of 64 against two of 32, and its
+        // butterfly runs in place.  That leaves less to the second
+        // quarter's own shape than the tails of 128 would (4 % faster at
+        // 1024).
+        real_leaf_quarters_avx2<B / 2>(x, y, tail, false, tw, n, f);
+        real_leaf_tails_avx2<B / 2, true>(x, y, tw, n, f);
+        real_bfly_avx2(y + q + tail, B, tw, n);
+    } else {
+        real_leaf_tails_avx2<B, false>(x, y, tw, n, f);
+    }
 }
 
 }  // namespace
 
-void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, const double *tw, double f) {
-    const std::size_t q = n / 4, tail = q - kRealLeaf, e = n / 8;
-    // The first eighth's leaves, each with its like n/8 further on (the
-    // same decomposition but for the last kRealLeaf values), but for the
-    // last kRealLeaf values of each quarter.
-    auto eighths = [=](std::size_t a, std::size_t L) {
-        const bool both = a < e - kRealLeaf;
-        if (L == kRealLeaf)
-            real_leaf_quarters_avx2<kRealLeaf>(x, y, a, both, tw, n, f);
-        else
-            real_leaf_quarters_avx2<kRealLeaf / 2>(x, y, a, both, tw, n, f);
-    };
-    real_leaf_blocks(0, e, eighths);
-    // The quarters' last kRealLeaf values, one leaf of 64 in the quarters
-    // 0, 2 and 3 or two of 32.
-    std::size_t last = 0;
-    auto ends = [&last](std::size_t, std::size_t L) { last = L; };
-    real_leaf_blocks_from(0, q, tail, ends);
-    if (last == kRealLeaf)
-        real_leaf_tails_avx2<true>(x, y, tw, n, f);
-    else
-        real_leaf_tails_avx2<false>(x, y, tw, n, f);
+std::size_t real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, const double *tw, double f) {
+    if (n >= kLanes128From && n < kRowsFirstFrom) {
+        real_blocks_unpermuted<2 * kRealLeaf>(x, y, n, tw, f);
+        return 2 * kRealLeaf;
+    }
+    real_blocks_unpermuted<kRealLeaf>(x, y, n, tw, f);
+    return kRealLeaf;
 }
 
 namespace {

@@ -56,7 +56,7 @@ void real_bfly_top_avx2(const double *y, double *out, std::size_t n, const doubl
 void real_widen_avx2(double *x, std::size_t n);
 void real_widen_from_avx2(const double *y, double *x, std::size_t n);
 void real_leaves_avx2(const double *src, double *dst, std::size_t L, const double *tw, std::size_t n);
-void real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, const double *tw, double f);
+std::size_t real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, const double *tw, double f);
 void permute_real_avx2(double *x, int m, const int32_t *sw);
 void permute_scale_real_avx2(double *x, int m, const int32_t *sw, const int32_t *fx, double f);
 

@@ -19,11 +19,14 @@ namespace {
 // butterflies work (shift 0: in place).
 constexpr std::size_t kRealLeafBlock = 4096;
 
-void real_bflies(const dsp::FftKernels &k, double *x, std::size_t L, const double *tw, std::size_t n) {
-    if (L <= dsp::kRealLeaf) return;
-    real_bflies(k, x, L / 2, tw, n);
-    real_bflies(k, x + L / 2, L / 4, tw, n);
-    real_bflies(k, x + 3 * L / 4, L / 4, tw, n);
+// The butterflies of the blocks of more than `done` values (done: the
+// largest blocks already finished).
+void real_bflies(const dsp::FftKernels &k, double *x, std::size_t L, const double *tw, std::size_t n,
+                 std::size_t done = dsp::kRealLeaf) {
+    if (L <= done) return;
+    real_bflies(k, x, L / 2, tw, n, done);
+    real_bflies(k, x + L / 2, L / 4, tw, n, done);
+    real_bflies(k, x + 3 * L / 4, L / 4, tw, n, done);
     k.real_bfly(x, L, tw, n);
 }
 
@@ -65,10 +68,10 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
     const double f = 1.0 / static_cast<double>(n);
     if (unpermuted) {
         // The leaves read the record as it stands: no permutation pass.
-        k.real_leaves_unpermuted(x, y, n, tw, f);
-        real_bflies(k, y, n / 2, tw, n);
-        real_bflies(k, y + n / 2, n / 4, tw, n);
-        real_bflies(k, y + 3 * n / 4, n / 4, tw, n);
+        const std::size_t done = k.real_leaves_unpermuted(x, y, n, tw, f);
+        real_bflies(k, y, n / 2, tw, n, done);
+        real_bflies(k, y + n / 2, n / 4, tw, n, done);
+        real_bflies(k, y + 3 * n / 4, n / 4, tw, n, done);
         k.real_bfly_top(y, x, n, tw);
     } else {
         dsp::bitrev_permute_scale(x, 1, m, sw, fx, f);
