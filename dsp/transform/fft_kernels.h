@@ -23,9 +23,9 @@ constexpr std::size_t kRealLeaf = 64;
 // there to the bins, which costs no more than widening them in place (the
 // same or a little less at 16 .. 128, 10 % less at 256, 1 to 2 % at 2048).
 // From kRealTopBinsFrom the top butterfly writes the bins directly (on
-// this permuted path 5 to 9 % faster at 4096 .. 2^18, slower below).  Above kRealTopBinsMax (the
-// record out of the second level cache) both lose to the in-place stages
-// and widening.
+// this permuted path 5 to 9 % faster at 4096 .. 2^18, slower below).
+// Above kRealTopBinsMax (the record out of the second level cache) both
+// lose to the in-place stages and widening.
 constexpr std::size_t kRealUpperFrom = 16;
 constexpr std::size_t kRealTopBinsFrom = 4096;
 constexpr std::size_t kRealTopBinsMax = 262144;

@@ -403,8 +403,7 @@ constexpr std::size_t rev7(std::size_t i) {
 // the blocks n/8 further on.  Below kRowsFirstFrom each value is loaded
 // where the leaf uses it.  From there (the rows in a few cache sets of the
 // first level, each a miss) the rows are all loaded first by a rolled
-// loop, which keeps more of those misses in flight: 6 % faster at 16384,
-// and 14 to 30 % against unrolled loads at 2^14 .. 2^18.
+// loop, which keeps more of those misses in flight (6 % faster at 16384).
 constexpr std::size_t kRowsFirstFrom = 16384;
 
 // The rows of the four blocks of L values at a (a multiple of L in the
@@ -424,7 +423,9 @@ struct LeafRows {
 // The four blocks of L values at a (in the first eighth) and, when `both`,
 // the four at a + n/8, whose values are the other halves of the same cache
 // lines: both halves are loaded together, so each line is read once (the
-// lines lie n/128 values apart and share one or two cache sets).
+// lines lie n/128 values apart or more and share a few cache sets).
+// Blocks of 128 come only below kRowsFirstFrom, so they always load at
+// first use.
 template <std::size_t L>
 DSP_AVX2_FLAT void real_leaf_quarters_avx2(const double *x, double *y, std::size_t a, bool both, const double *tw,
                                            std::size_t n, double f) {
