@@ -251,6 +251,13 @@ namespace {
 // A lane of V4 is one block: the four blocks' values are transposed into
 // vectors, the scalar leaf code runs on them (the same operations per lane,
 // the twiddles broadcast), and the results are transposed back.
+//
+// V4 code runs only inside DSP_AVX2_FLAT functions, which inline all they
+// call.  In a plain AVX2 function the shared scalar templates (real_bfly_t
+// and the rest carry no target attribute) call these operators out of
+// line, and GCC 12 emits those with a vzeroupper before the return: the
+// V4 comes back with lanes 2 and 3 zero, without a warning.  The
+// instruction-set tests would catch the wrong bits.
 struct V4 {
     __m256d v;
 };
