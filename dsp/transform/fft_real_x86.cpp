@@ -399,7 +399,8 @@ namespace {
 // of 128 in place); the first eighth must hold one of them.
 constexpr std::size_t kLanes128From = 1024;
 
-// Bit reversal of the low 7 bits.
+// Bit reversal of the low 7 bits (rev_bits16(i, 7) made the rolled row
+// loop below 1 to 2 % slower from 16384 on).
 constexpr std::size_t rev7(std::size_t i) {
     return ((i & 1) << 6) | ((i & 2) << 4) | ((i & 4) << 2) | (i & 8) | ((i & 16) >> 2) | ((i & 32) >> 4) |
            ((i & 64) >> 6);
