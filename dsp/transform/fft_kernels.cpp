@@ -79,13 +79,13 @@ const FftKernels kScalar = {
     {permute_scale_scalar<1>, permute_scale_scalar<2>},
     real_bfly_scalar,
     real_leaves_scalar,
-    widen_halfcomplex,
     widen_halfcomplex_from,
     real_bfly_top_scalar,
     permute_times_portable,
     permute_scale_times_portable,
     cmul_portable,
     nullptr,
+    real_unpack_scalar,
 };
 
 }  // namespace
@@ -124,44 +124,6 @@ void cmul_portable(double *x, const double *y, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) zstore(x + 2 * i, zmul(zload(x + 2 * i), zload(y + 2 * i)));
 }
 
-// Bins 0 .. n/2 from the halfcomplex values x[0 .. n): the imaginary parts
-// x[n - k] are first copied in bin order to im[k] = x[3n/2 + k] (beyond the
-// n + 2 doubles of the result, within the 2n of the record); then bins are
-// written from the top down, each at 2k >= k, so no value is overwritten
-// before it is read.  Both passes are explicit loops: a block copy between
-// x[n/2 + 1 ..] and x[n + 2 ..] (1 + n/2 doubles apart, 8 bytes past a
-// multiple of 4096 for n >= 1024) runs many times slower on some
-// processors' string moves.
-void widen_halfcomplex(double *x, std::size_t n) {
-    const std::size_t h = n / 2;
-    double *im = x + 3 * h;
-    std::size_t k = 1;
-#if defined(__SSE2__)
-    for (; k + 2 <= h; k += 2) {
-        const __m128d v = _mm_loadu_pd(x + n - k - 1);  // im k+1, im k
-        _mm_storeu_pd(im + k, _mm_shuffle_pd(v, v, 1));
-    }
-#endif
-    for (; k < h; ++k) im[k] = x[n - k];
-    x[n] = x[h];
-    x[n + 1] = 0.0;
-    k = h - 1;
-#if defined(__SSE2__)
-    // Bins k - 1 and k at a time (k >= 2).
-    for (; k >= 2; k -= 2) {
-        const __m128d re = _mm_loadu_pd(x + k - 1);   // re k-1, re k
-        const __m128d ii = _mm_loadu_pd(im + k - 1);  // im k-1, im k
-        _mm_storeu_pd(x + 2 * k, _mm_unpackhi_pd(re, ii));
-        _mm_storeu_pd(x + 2 * k - 2, _mm_unpacklo_pd(re, ii));
-    }
-#endif
-    for (; k >= 1; --k) {
-        x[2 * k] = x[k];
-        x[2 * k + 1] = im[k];
-    }
-    x[1] = 0.0;
-}
-
 // Bins 0 .. n/2 from the halfcomplex values y[0 .. n) at y = x + n, upwards:
 // bin k < n/2 lies below x + n; bin n/2 goes to the places of y[0] and y[1],
 // last.
@@ -185,6 +147,56 @@ void widen_halfcomplex_from(const double *y, double *x, std::size_t n) {
     const double mid = y[h];
     x[n] = mid;
     x[n + 1] = 0.0;
+}
+
+namespace {
+
+// One pair of real_unpack: bins k at a and n/2 - k at b, from Z there.
+// Rotated: the pair of n/4 - k with the triple of w^k, which rotates conj O
+// and takes -i conj of the product.
+template <bool Rotated>
+inline void unpack_pair(double *a, double *b, const double *t) {
+    const double ar = a[0], ai = a[1], br = b[0], bi = b[1];
+    const double er = ar + br, ei = ai - bi, ox = ai + bi, oy = Rotated ? ar - br : br - ar;
+    const double k1 = (ox + oy) * t[0];
+    const double re = k1 + t[8] * oy, im = k1 + t[4] * ox;
+    if (Rotated) {
+        a[0] = er - im;
+        a[1] = ei - re;
+        b[0] = er + im;
+        b[1] = -(ei + re);
+    } else {
+        a[0] = er + re;
+        a[1] = ei + im;
+        b[0] = er - re;
+        b[1] = im - ei;
+    }
+}
+
+}  // namespace
+
+void real_unpack_ends(double *x, std::size_t n) {
+    // Bins 0 and n/2 from a = b = Z[0] (w^0 = 1), bin n/4 from a = b =
+    // Z[n/4] (w = -i): all exact doublings and sums.
+    const double r = x[0] + x[0], i = x[1] + x[1];
+    x[0] = r + i;
+    x[1] = 0.0;
+    x[n] = r - i;
+    x[n + 1] = 0.0;
+    double *q = x + n / 2;
+    q[0] = q[0] + q[0];
+    q[1] = -(q[1] + q[1]);
+}
+
+void real_unpack_scalar(double *x, std::size_t n, const double *ut) {
+    const std::size_t h = n / 2, q = n / 4, e = n / 8;
+    for (std::size_t k = 1; k < e; ++k) {
+        const double *t = ut + real_unpack_at(k);
+        unpack_pair<false>(x + 2 * k, x + 2 * (h - k), t);
+        unpack_pair<true>(x + 2 * (q - k), x + 2 * (q + k), t);
+    }
+    unpack_pair<false>(x + 2 * e, x + 2 * (h - e), ut + real_unpack_at(e));
+    real_unpack_ends(x, n);
 }
 
 const FftKernels &fft_kernels_for(FftIsa isa) {

@@ -17,29 +17,30 @@ namespace dsp {
 constexpr std::size_t kFftLeaf = 128;
 // Blocks of at most this many values end the real-input decomposition.
 constexpr std::size_t kRealLeaf = 64;
-// From kRealUpperFrom up to kRealTopBinsMax the real-input kernel's leaves
-// write to the upper half of the record and its later stages run there
-// (see rfft.cpp).  Below kRealTopBinsFrom the values are widened from
-// there to the bins, which costs no more than widening them in place (the
-// same or a little less at 16 .. 128, 10 % less at 256, 1 to 2 % at 2048).
-// From kRealTopBinsFrom the top butterfly writes the bins directly (on
-// this permuted path 5 to 9 % faster at 4096 .. 2^18, slower below).
-// Above kRealTopBinsMax (the record out of the second level cache) both
-// lose to the in-place stages and widening.
-constexpr std::size_t kRealUpperFrom = 16;
+// The real-input kernel's leaves write to the upper half of the record and
+// its later stages run there (see rfft.cpp).  Below kRealTopBinsFrom the
+// values are widened from there to the bins, which costs no more than
+// widening them in place (the same or a little less at 16 .. 128, 10 % less
+// at 256, 1 to 2 % at 2048).  From kRealTopBinsFrom the top butterfly
+// writes the bins directly (on this permuted path 5 to 9 % faster at 4096
+// and up, slower below).
 constexpr std::size_t kRealTopBinsFrom = 4096;
-constexpr std::size_t kRealTopBinsMax = 262144;
-// From kRealUnpermutedFrom to kRealUnpermutedMax, where the set has
-// real_leaves_unpermuted, the real kernel skips the permutation pass, runs
-// its stages in the record's upper half and has the top butterfly write
-// the bins (there that beats widening at every length, by 8 % at 1024).
-// Against the permuted path that is 23 % faster at 512 and 12 % at 1024
-// (4 to 12 % at 2048 .. 8192 when the leaves were simpler); below 512 the
-// quarters' last leaves would overlap the first eighth's.  Above, the
-// leaves' strided reads (the values of a leaf lie in as many pages) cost
-// more than the pass: twice as slow at 2^20, measured.
+// From kRealUnpermutedFrom, where the set has real_leaves_unpermuted, the
+// real kernel skips the permutation pass, runs its stages in the record's
+// upper half and has the top butterfly write the bins (there that beats
+// widening at every length, by 8 % at 1024).  Against the permuted path
+// that is 23 % faster at 512 and 12 % at 1024 (4 to 12 % at 2048 .. 8192
+// when the leaves were simpler); below 512 the quarters' last leaves would
+// overlap the first eighth's.
 constexpr std::size_t kRealUnpermutedFrom = 512;
-constexpr std::size_t kRealUnpermutedMax = 524288;
+// From kRealPackedFrom the real kernel transforms the n real values as n/2
+// complex ones and unpacks the bins (real_unpack).  Once the record
+// outgrows the second-level cache that beats the real stages: 6 % faster
+// at 2^16, 8 % at 2^17, 10 % at 2^18, 15 % at 2^19 and 22 % at 2^20.  At
+// 2^15 the two are even; below, the real stages win by 5 to 7 % (2^12 ..
+// 2^14).
+constexpr std::size_t kRealPackedFrom = 65536;
+static_assert(kRealLaidMax == kRealPackedFrom / 2, "real copies for every real butterfly, no more");
 
 struct FftKernels {
     // L-butterfly of a block with quarter q, twiddle pair stride s (pair
@@ -58,11 +59,9 @@ struct FftKernels {
     // dst (src itself, or a block that does not overlap it); the leaves are
     // independent, so their order does not matter.
     void (*real_leaves)(const double *src, double *dst, std::size_t L, const double *tw, std::size_t n);
-    // The halfcomplex values x[0 .. n) of the real kernel widened to the
-    // n/2 + 1 complex bins x[0 .. n + 2) (x has room for 2n doubles).
-    void (*real_widen)(double *x, std::size_t n);
-    // The same from halfcomplex values y[0 .. n) in the upper half of the
-    // record (y = x + n) to the bins x[0 .. n + 2).
+    // The halfcomplex values y[0 .. n) of the real kernel in the upper half
+    // of the record (y = x + n) widened to the n/2 + 1 complex bins x[0 ..
+    // n + 2).
     void (*real_widen_from)(const double *y, double *x, std::size_t n);
     // real_bfly_top_scalar (the top butterfly written as widened bins).
     void (*real_bfly_top)(const double *y, double *out, std::size_t n, const double *tw);
@@ -83,12 +82,23 @@ struct FftKernels {
     // over the record.  Returns B (kRealLeaf or twice that).  Null in sets
     // that have none.
     std::size_t (*real_leaves_unpermuted)(const double *x, double *y, std::size_t n, const double *tw, double f);
+    // real_unpack_scalar.
+    void (*real_unpack)(double *x, std::size_t n, const double *ut);
 };
 
-// The portable real_widen and real_widen_from (two values at a time where
-// SSE2 is there).
-void widen_halfcomplex(double *x, std::size_t n);
+// The portable real_widen_from (two values at a time where SSE2 is there).
 void widen_halfcomplex_from(const double *y, double *x, std::size_t n);
+// The bins of the real transform of n >= 32 points from the complex
+// transform Z of its n/2 pairs z[j] = x[2j] + i x[2j+1], scaled by 1/(2n),
+// at x[0 .. n) (room for n + 2 doubles).  With a = Z[k] and b = Z[n/2 - k],
+// the even samples' transform is E = a + conj b and the odd ones' O = (a -
+// conj b) / i; bin k is E + w^k O and bin n/2 - k is conj(E - w^k O), w =
+// e^(-2 pi i/n), each w^k O by the three-multiplication product.  The pairs
+// of k = 1 .. n/8 take the triple of w^k from ut (real_unpack_table); the
+// pair of n/4 - k (k < n/8) takes the same one, as w^(n/4 - k) O' = -i
+// conj(w^k conj O').  Bins 0, n/4 and n/2 are real_unpack_ends.
+void real_unpack_scalar(double *x, std::size_t n, const double *ut);
+void real_unpack_ends(double *x, std::size_t n);
 // The portable permute_times, permute_scale_times and cmul (one complex
 // sample per register where SSE2 is there).
 void permute_times_portable(double *x, int m, const double *y);
@@ -257,7 +267,7 @@ inline void real_bfly_t(T *x, std::size_t L, const double *tw, std::size_t n) {
 
 inline void real_bfly_scalar(double *x, std::size_t L, const double *tw, std::size_t n) { real_bfly_t(x, L, tw, n); }
 
-// The place in the widened bins (see real_widen) of the halfcomplex value
+// The place in the widened bins (see real_widen_from) of the halfcomplex value
 // h of a transform of n: re h at 2h for h <= n/2, im n - h at 2(n - h) + 1.
 inline std::size_t bin_slot(std::size_t h, std::size_t n) { return h <= n / 2 ? 2 * h : 2 * (n - h) + 1; }
 

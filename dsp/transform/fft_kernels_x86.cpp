@@ -466,7 +466,6 @@ struct Permutes {
 // The real kernel's pieces but its in-place butterfly.
 struct RealParts {
     void (*leaves)(const double *, double *, std::size_t, const double *, std::size_t);
-    void (*widen)(double *, std::size_t);
     void (*widen_from)(const double *, double *, std::size_t);
     void (*top)(const double *, double *, std::size_t, const double *);
 };
@@ -479,13 +478,13 @@ FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn rea
                       {p.scale[0], p.scale[1]},
                       real,
                       r.leaves,
-                      r.widen,
                       r.widen_from,
                       r.top,
                       permute_times_portable,
                       permute_scale_times_portable,
                       cmul_portable,
-                      nullptr};
+                      nullptr,
+                      real_unpack_scalar};
 }
 
 }  // namespace
@@ -493,7 +492,7 @@ FftKernels make(BflyFn fwd, BflyFn inv, LeafFn leaf_f, LeafFn leaf_i, LeafFn rea
 const FftKernels &fft_sse2_kernels() {
     static const FftKernels k =
         make(bfly_sse2<false>, bfly_sse2<true>, leaf_sse2<false>, leaf_sse2<true>, real_bfly_scalar,
-             RealParts{real_leaves_scalar, widen_halfcomplex, widen_halfcomplex_from, real_bfly_top_scalar},
+             RealParts{real_leaves_scalar, widen_halfcomplex_from, real_bfly_top_scalar},
              Permutes{{permute_real, permute_sse2}, {permute_scale_real, permute_scale_sse2}});
     return k;
 }
@@ -501,7 +500,7 @@ const FftKernels &fft_sse2_kernels() {
 const FftKernels &fft_avx2_kernels() {
     static const FftKernels k =
         make(bfly_avx2<false>, bfly_avx2<true>, leaf_avx2<false>, leaf_avx2<true>, real_bfly_avx2,
-             RealParts{real_leaves_avx2, real_widen_avx2, real_widen_from_avx2, real_bfly_top_avx2},
+             RealParts{real_leaves_avx2, real_widen_from_avx2, real_bfly_top_avx2},
              Permutes{{permute_real_avx2, permute_avx2}, {permute_scale_real_avx2, permute_scale_avx2}});
     static const FftKernels with_times = [] {
         FftKernels t = k;
@@ -509,6 +508,7 @@ const FftKernels &fft_avx2_kernels() {
         t.permute_scale_times = permute_scale_times_avx2;
         t.cmul = cmul_avx2;
         t.real_leaves_unpermuted = real_leaves_unpermuted_avx2;
+        t.real_unpack = real_unpack_avx2;
         return t;
     }();
     return with_times;

@@ -194,35 +194,6 @@ DSP_AVX2 void real_bfly_top_avx2(const double *y, double *out, std::size_t n, co
     real_bfly_top_head(y, out, n);
 }
 
-// widen_halfcomplex four values at a time: the imaginary parts copied
-// reversed to im[k] = x[3n/2 + k], then bins k - 3 .. k written from the top
-// down (each store at 2k - 6 and above lies beyond the values k - 7 .. k - 4
-// the next step reads).
-DSP_AVX2 void real_widen_avx2(double *x, std::size_t n) {
-    const std::size_t h = n / 2;
-    if (h < 8) {
-        widen_halfcomplex(x, n);
-        return;
-    }
-    double *im = x + 3 * h;
-    std::size_t k = 1;
-    for (; k + 4 <= h; k += 4) _mm256_storeu_pd(im + k, rev4(_mm256_loadu_pd(x + n - k - 3)));
-    for (; k < h; ++k) im[k] = x[n - k];
-    x[n] = x[h];
-    x[n + 1] = 0.0;
-    for (k = h - 1; k >= 4; k -= 4) {
-        const __m256d re = _mm256_loadu_pd(x + k - 3), ii = _mm256_loadu_pd(im + k - 3);
-        const __m256d lo = _mm256_unpacklo_pd(re, ii), hi = _mm256_unpackhi_pd(re, ii);
-        _mm256_storeu_pd(x + 2 * k - 6, _mm256_permute2f128_pd(lo, hi, 0x20));
-        _mm256_storeu_pd(x + 2 * k - 2, _mm256_permute2f128_pd(lo, hi, 0x31));
-    }
-    for (; k >= 1; --k) {
-        x[2 * k] = x[k];
-        x[2 * k + 1] = im[k];
-    }
-    x[1] = 0.0;
-}
-
 // widen_halfcomplex_from four bins at a time, upwards.
 DSP_AVX2 void real_widen_from_avx2(const double *y, double *x, std::size_t n) {
     const std::size_t h = n / 2;
@@ -242,6 +213,76 @@ DSP_AVX2 void real_widen_from_avx2(const double *y, double *x, std::size_t n) {
     const double mid = y[h];  // y[0] and y[1] are the places of bin n/2
     x[n] = mid;
     x[n + 1] = 0.0;
+}
+
+namespace {
+
+// Four complex values side by side: lanes 0 .. 3 hold the values at offsets
+// 0, 2, 1, 3 from the first (what unpacking two loads gives without a
+// lane crossing).
+struct Z4 {
+    __m256d re, im;
+};
+
+// The values p[0 .. 3] (complex, upwards).
+DSP_AVX2 inline Z4 z4_load_up(const double *p) {
+    const __m256d v0 = _mm256_loadu_pd(p), v1 = _mm256_loadu_pd(p + 4);
+    return Z4{_mm256_unpacklo_pd(v0, v1), _mm256_unpackhi_pd(v0, v1)};
+}
+
+DSP_AVX2 inline void z4_store_up(double *p, Z4 z) {
+    _mm256_storeu_pd(p, _mm256_unpacklo_pd(z.re, z.im));
+    _mm256_storeu_pd(p + 4, _mm256_unpackhi_pd(z.re, z.im));
+}
+
+// The values p[3] down to p[0]: lanes 0 .. 3 hold offsets 3, 1, 2, 0, so
+// that lane l pairs with lane l of a z4_load_up of the mirrored values.
+DSP_AVX2 inline Z4 z4_load_down(const double *p) {
+    const __m256d v0 = _mm256_loadu_pd(p), v1 = _mm256_loadu_pd(p + 4);
+    return Z4{_mm256_permute4x64_pd(_mm256_unpacklo_pd(v1, v0), 0x4E),
+              _mm256_permute4x64_pd(_mm256_unpackhi_pd(v1, v0), 0x4E)};
+}
+
+DSP_AVX2 inline void z4_store_down(double *p, Z4 z) {
+    const __m256d re = _mm256_permute4x64_pd(z.re, 0x4E), im = _mm256_permute4x64_pd(z.im, 0x4E);
+    _mm256_storeu_pd(p, _mm256_unpackhi_pd(re, im));
+    _mm256_storeu_pd(p + 4, _mm256_unpacklo_pd(re, im));
+}
+
+// unpack_pair (fft_kernels.cpp) on four pairs: bins at a (lanes as
+// loaded) and their mirrors at b, the triples of the group at g.
+template <bool Rotated>
+DSP_AVX2 inline void unpack_pair4(Z4 &a, Z4 &b, const double *g) {
+    const __m256d er = _mm256_add_pd(a.re, b.re), ei = _mm256_sub_pd(a.im, b.im);
+    __m256d ox = _mm256_add_pd(a.im, b.im), oy = Rotated ? _mm256_sub_pd(a.re, b.re) : _mm256_sub_pd(b.re, a.re);
+    rotate4_laid(ox, oy, g);
+    if (Rotated) {
+        a = Z4{_mm256_sub_pd(er, oy), _mm256_sub_pd(ei, ox)};
+        b = Z4{_mm256_add_pd(er, oy), _mm256_xor_pd(_mm256_add_pd(ei, ox), _mm256_set1_pd(-0.0))};
+    } else {
+        a = Z4{_mm256_add_pd(er, ox), _mm256_add_pd(ei, oy)};
+        b = Z4{_mm256_sub_pd(er, ox), _mm256_sub_pd(oy, ei)};
+    }
+}
+
+}  // namespace
+
+// real_unpack_scalar four k at a time: the pairs of k .. k+3 and of n/4 -
+// k - 3 .. n/4 - k.  In the last group k + 3 = n/8, whose pair both halves
+// compute; the plain one is stored last, as the scalar code has it.
+DSP_AVX2 void real_unpack_avx2(double *x, std::size_t n, const double *ut) {
+    const std::size_t h = n / 2, q = n / 4, e = n / 8;
+    for (std::size_t k = 1; k <= e; k += 4, ut += 12) {
+        double *pa = x + 2 * k, *pb = x + 2 * (h - k - 3), *pc = x + 2 * (q - k - 3), *pd = x + 2 * (q + k);
+        Z4 a = z4_load_up(pa), b = z4_load_down(pb), c = z4_load_down(pc), d = z4_load_up(pd);
+        unpack_pair4<true>(c, d, ut);
+        unpack_pair4<false>(a, b, ut);
+        z4_store_down(pc, c);
+        z4_store_up(pd, d);
+        z4_store_up(pa, a);
+        z4_store_down(pb, b);
+    }
+    real_unpack_ends(x, n);
 }
 
 namespace {

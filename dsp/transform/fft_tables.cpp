@@ -59,13 +59,18 @@ void clear(Cache &c) {
     c.last = 0;
 }
 
-// The twiddle tables (key 3n/2) and the bit-reversal lists (key m; a swap
-// list and its fixed-point list are entered together).
+// The twiddle tables (key 3n/2), the unpack twiddles (key n) and the
+// bit-reversal lists (key m; a swap list and its fixed-point list are
+// entered together).
 struct Twiddles {
     static constexpr ReleaseStep kStep = ReleaseStep::TwiddleTables;
     Cache tables;
+    Cache unpack;
     void init() {}
-    void release() { clear(tables); }
+    void release() {
+        clear(tables);
+        clear(unpack);
+    }
 };
 
 struct Bitrev {
@@ -79,11 +84,19 @@ struct Bitrev {
     }
 };
 
-// The triple of the angle with cosine c and sine s.
-void put_triple(double *t, double c, double s) {
+// The triple of the angle with cosine c and sine s, its entries stride
+// doubles apart.
+void put_triple(double *t, double c, double s, std::size_t stride = 1) {
     t[0] = c;
-    t[1] = -c - s;
-    t[2] = s - c;
+    t[stride] = -c - s;
+    t[2 * stride] = s - c;
+}
+
+// The triple of pi/4 (cos = sin = sqrt(1/2), entered exactly).
+void put_eighth(double *t, std::size_t stride = 1) {
+    t[0] = 0.7071067811865476;
+    t[stride] = -1.4142135623730951;
+    t[2 * stride] = 0.0;
 }
 
 double *build_twiddles(std::size_t n) {
@@ -100,12 +113,7 @@ double *build_twiddles(std::size_t n) {
             put_triple(t + 6 * (n4 - k), s, c);
         });
     }
-    if (n >= 8) {
-        double *q = t + 6 * n8;
-        q[0] = 0.7071067811865476;
-        q[1] = -1.4142135623730951;
-        q[2] = 0.0;
-    }
+    if (n >= 8) put_eighth(t + 6 * n8);
     // Odd triples T(3k theta) from the even ones, by symmetry.  With the
     // stored (c, p, q) of the angle phi': cos = c, cos + sin = -p,
     // cos - sin = -q, so every entry is an exact copy or negation.
@@ -149,6 +157,17 @@ double *build_twiddles(std::size_t n) {
             for (int i = 0; i < 6; ++i) g[4 * i] = j < n8 ? t[6 * j * (n / L) + i] : 0.0;
         }
     }
+    return t;
+}
+
+// The same rotation pairs as build_twiddles, so the same triples.
+double *build_unpack(std::size_t n) {
+    const std::size_t n8 = n / 8;
+    double *t = static_cast<double *>(raw_alloc(3 * n8 * sizeof(double)));
+    if (!t) return nullptr;
+    rotation_pairs(n8 - 1, 2.0 * kPi / static_cast<double>(n),
+                   [t](std::size_t k, double c, double s) { put_triple(t + real_unpack_at(k), c, s, 4); });
+    put_eighth(t + real_unpack_at(n8), 4);
     return t;
 }
 
@@ -227,6 +246,13 @@ const double *twiddle_table(std::size_t n) {
     Cache &c = Scratch<Twiddles>::use().tables;
     if (void *t = find(c, key)) return static_cast<const double *>(t);
     return static_cast<const double *>(enter(c, build_twiddles(n), key));
+}
+
+const double *real_unpack_table(std::size_t n) {
+    if (n < 32 || (n & (n - 1)) != 0) return nullptr;
+    Cache &c = Scratch<Twiddles>::use().unpack;
+    if (void *t = find(c, n)) return static_cast<const double *>(t);
+    return static_cast<const double *>(enter(c, build_unpack(n), n));
 }
 
 }  // namespace dsp

@@ -80,11 +80,10 @@ constexpr std::size_t laid_doubles(std::size_t n) {
 // (four each).  The last group's fourth element is the quarter point L/8,
 // which has no table entry (zeros; its lane is discarded).  One stream of
 // loads: six arrays L/8 apart fall into the same cache sets as the eight
-// streams of values, 4096 bytes apart from L = 2048 on.  Up to 2^19: the
-// half block of a transform of 2^20 reads its copies at half the traffic of
-// the table's stride (that level ran 45 % faster); a copy for the top block
-// of 2^20 itself, which reads the table in order, gained nothing.
-constexpr std::size_t kRealLaidMax = 524288;
+// streams of values, 4096 bytes apart from L = 2048 on.  Up to the longest
+// real transform done in real stages (kRealPackedFrom / 2, fft_kernels.h),
+// so every real butterfly of 64 values or more reads copies.
+constexpr std::size_t kRealLaidMax = 32768;
 // Offset in doubles of block length L (64 <= L <= kRealLaidMax) from the
 // start of the real copies (L/32 groups of 24 doubles).
 constexpr std::size_t real_laid_offset(std::size_t L) { return 6 * (L / 8 - 8); }
@@ -92,6 +91,19 @@ constexpr std::size_t real_laid_doubles(std::size_t n) {
     return !kLaidCopies || n < 64 ? 0 : real_laid_offset(2 * (n < kRealLaidMax ? n : kRealLaidMax));
 }
 const double *twiddle_table(std::size_t n);
+
+// The twiddles of real_unpack for a real transform of n >= 32 points: the
+// triples T(k 2pi/n) of k = 1 .. n/8 (the values twiddle_table(n) holds)
+// in groups of four, k = 4g + 1 .. 4g + 4 in 12 doubles: their four c,
+// their four p, their four q, each four in the order k, k + 2, k + 1,
+// k + 3 in which the AVX2 unpack deinterleaves complex values.  Cached like
+// the twiddle tables; null when it cannot be allocated.
+const double *real_unpack_table(std::size_t n);
+// The c of k in that table (p and q 4 and 8 doubles further on).
+constexpr std::size_t real_unpack_at(std::size_t k) {
+    const std::size_t l = (k - 1) % 4;
+    return 12 * ((k - 1) / 4) + (l == 1 ? 2 : l == 2 ? 1 : l);
+}
 
 // Reverses the low h bits of v (h <= 16).
 constexpr std::size_t rev_bits16(std::size_t v, int h) {

@@ -49,14 +49,14 @@ void permute_real(double *x, int m, const int32_t *sw);
 void permute_scale_real(double *x, int m, const int32_t *sw, const int32_t *fx, double f);
 
 // The AVX2 real-input kernel: FftKernels' real_bfly, real_bfly_top,
-// real_widen, real_widen_from, real_leaves, real_leaves_unpermuted and
+// real_widen_from, real_leaves, real_leaves_unpermuted, real_unpack and
 // real permutations.
 void real_bfly_avx2(double *x, std::size_t L, const double *tw, std::size_t n);
 void real_bfly_top_avx2(const double *y, double *out, std::size_t n, const double *tw);
-void real_widen_avx2(double *x, std::size_t n);
 void real_widen_from_avx2(const double *y, double *x, std::size_t n);
 void real_leaves_avx2(const double *src, double *dst, std::size_t L, const double *tw, std::size_t n);
 std::size_t real_leaves_unpermuted_avx2(const double *x, double *y, std::size_t n, const double *tw, double f);
+void real_unpack_avx2(double *x, std::size_t n, const double *ut);
 void permute_real_avx2(double *x, int m, const int32_t *sw);
 void permute_scale_real_avx2(double *x, int m, const int32_t *sw, const int32_t *fx, double f);
 

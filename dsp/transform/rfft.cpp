@@ -1,5 +1,6 @@
 // Real-input FFT (a real-valued split-radix decimation in time over the
-// same twiddle and bit-reversal tables as the complex FFT) and its inverse.
+// same twiddle and bit-reversal tables as the complex FFT; long records as
+// a complex FFT of half the length, unpacked) and its inverse.
 #include <cstddef>
 
 #include "dsp/transform/fft.h"
@@ -42,21 +43,42 @@ void real_dit(const dsp::FftKernels &k, double *x, std::size_t shift, std::size_
     k.real_bfly(x + shift, L, tw, n);
 }
 
-// The real kernel on a real record of n >= 4 points: scaled permutation,
-// the real stages (halfcomplex result: re 0 .. re n/2, then im n/2-1 ..
-// im 1), widened to n/2 + 1 complex bins.  The values and every operation
-// on them are those of running the stages on the real parts of the widened
-// record; only the layout differs.  From kRealUpperFrom to kRealTopBinsMax
-// the leaves write to the record's upper half x[n .. 2n) and the later
-// stages run there; below kRealTopBinsFrom the result is widened from
-// there, from it the top butterfly writes the bins to x[0 .. n + 2)
-// directly.  From kRealUnpermutedFrom to kRealUnpermutedMax, sets whose
-// leaves read the unpermuted record work that way and save the
-// permutation pass too.
+// From kRealPackedFrom: the n real values are the n/2 complex values z[j]
+// = x[2j] + i x[2j+1] as they lie; their transform (the complex FFT's
+// stages and scaled permutation, with 1/(2n)) is unpacked into the bins.
+int32_t packed_kernel(dsp_vec *v, std::size_t n) {
+    const std::size_t h = n / 2;
+    const int m = dsp::log2_exact(h);
+    const double *tw = dsp::twiddle_table(h), *ut = dsp::real_unpack_table(n);
+    const int32_t *sw = nullptr, *fx = nullptr;
+    // As in dspi_fft, the AVX2 permutation needs no lists.
+    const bool lists = dsp::fft_isa_in_force() != dsp::FftIsa::Avx2;
+    if (!tw || !ut || (lists && !dsp::bitrev_tables(m, &sw, &fx))) return -1;
+    v->complex = 1;  // room for n complex samples, contents kept
+    if (dsp_realloc(v, static_cast<int32_t>(n), 0) < 0) return -1;
+    double *x = v->data;
+    dsp::fft_stages(x, h, tw, false);
+    dsp::bitrev_permute_scale(x, 2, m, sw, fx, 0.5 / static_cast<double>(n));
+    dsp::active_fft_kernels().real_unpack(x, n, ut);
+    v->points = static_cast<int32_t>(h + 1);
+    return 0;
+}
+
+// The real kernel on a real record of n >= 4 points below kRealPackedFrom:
+// scaled permutation, the real stages (halfcomplex result: re 0 .. re n/2,
+// then im n/2-1 .. im 1), widened to n/2 + 1 complex bins.  The values and
+// every operation on them are those of running the stages on the real
+// parts of the widened record; only the layout differs.  The leaves write
+// to the record's upper half x[n .. 2n) and the later stages run there;
+// below kRealTopBinsFrom the result is widened from there, from it the top
+// butterfly writes the bins to x[0 .. n + 2) directly.  From
+// kRealUnpermutedFrom, sets whose leaves read the unpermuted record work
+// that way and save the permutation pass too.
 int32_t real_kernel(dsp_vec *v, std::size_t n) {
     if (dsp::need_of(static_cast<int64_t>(n), 1) < 0) return -1;
+    if (n >= dsp::kRealPackedFrom) return packed_kernel(v, n);
     const dsp::FftKernels &k = dsp::active_fft_kernels();
-    const bool unpermuted = n >= dsp::kRealUnpermutedFrom && n <= dsp::kRealUnpermutedMax && k.real_leaves_unpermuted;
+    const bool unpermuted = n >= dsp::kRealUnpermutedFrom && k.real_leaves_unpermuted;
     const double *tw = dsp::twiddle_table(n);
     const int32_t *sw = nullptr, *fx = nullptr;
     const int m = dsp::log2_exact(n);
@@ -75,18 +97,15 @@ int32_t real_kernel(dsp_vec *v, std::size_t n) {
         k.real_bfly_top(y, x, n, tw);
     } else {
         dsp::bitrev_permute_scale(x, 1, m, sw, fx, f);
-        if (n >= dsp::kRealTopBinsFrom && n <= dsp::kRealTopBinsMax) {
+        if (n >= dsp::kRealTopBinsFrom) {
             // The top butterfly's half and quarters, out of place.
             real_dit(k, x, n, n / 2, tw, n);
             real_dit(k, x + n / 2, n, n / 4, tw, n);
             real_dit(k, x + 3 * n / 4, n, n / 4, tw, n);
             k.real_bfly_top(y, x, n, tw);
-        } else if (n >= dsp::kRealUpperFrom && n < dsp::kRealTopBinsFrom) {
+        } else {
             real_dit(k, x, n, n, tw, n);
             k.real_widen_from(y, x, n);
-        } else {
-            real_dit(k, x, 0, n, tw, n);
-            k.real_widen(x, n);
         }
     }
     v->points = static_cast<int32_t>(n / 2 + 1);

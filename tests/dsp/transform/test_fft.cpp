@@ -422,19 +422,19 @@ TEST(FftIsa, EveryInstructionSetGivesTheScalarBits) {
 }
 
 // Butterflies of blocks beyond the laid twiddle copies read the table
-// itself: the first complex and real lengths with such a block, on every
-// instruction set.
+// itself: the first complex length with such a block, on every instruction
+// set.  (Real butterflies always have copies: kRealLaidMax is the longest
+// real transform done in real stages.)
 TEST(FftIsa, TransformsPastTheLaidCopiesGiveTheScalarBits) {
     const dsp::FftIsa best = dsp::fft_best_isa();
     if (best == dsp::FftIsa::Scalar) GTEST_SKIP() << "one instruction set";
-    const std::size_t nc = 2 * dsp::kLaidMax, nr = 2 * dsp::kRealLaidMax;
-    const auto x = tref::random_cplx(nc, 4141);
-    const auto r = tref::random_real(nr, 4242);
-    for (const IsaOp &op : {kForwardFft, kInverseFft, kRealFft}) {
-        const auto results = under_every_isa(op, x, r, best);
+    const std::size_t n = 2 * dsp::kLaidMax;
+    const auto x = tref::random_cplx(n, 4141);
+    for (const IsaOp &op : {kForwardFft, kInverseFft}) {
+        const auto results = under_every_isa(op, x, {}, best);
         for (std::size_t i = 1; i < results.size(); ++i)
             ASSERT_EQ(std::memcmp(results[0].data(), results[i].data(), results[0].size() * sizeof(double)), 0)
-                << op.name << " of " << (op.real_input ? nr : nc) << " points, instruction set " << i;
+                << op.name << " of " << n << " points, instruction set " << i;
     }
 }
 
@@ -495,13 +495,14 @@ void ref_block(double *x, std::size_t L, const double *tw, std::size_t n, bool i
     ref_block(x + L + L / 2, L / 4, tw, n, inv);
 }
 
-std::vector<double> ref_fft(const std::vector<cd> &in, bool inv) {
+// The forward transform's scale is f (1/N unless given).
+std::vector<double> ref_fft(const std::vector<cd> &in, bool inv, double f = 0.0) {
     const std::size_t n = in.size();
     std::vector<double> x(reinterpret_cast<const double *>(in.data()),
                           reinterpret_cast<const double *>(in.data()) + 2 * n);
     ref_block(x.data(), n, dsp::twiddle_table(n), n, inv);
     const int m = dsp::log2_exact(n);
-    const double f = 1.0 / static_cast<double>(n);
+    if (f == 0.0) f = 1.0 / static_cast<double>(n);
     std::vector<double> out(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t r = reverse_bits(static_cast<uint32_t>(i), m);
@@ -576,8 +577,53 @@ void ref_real_block(double *x, std::size_t L, const double *tw, std::size_t n) {
     }
 }
 
+// From kRealPackedFrom: the complex reference on the n/2 values z[j] =
+// x[2j] + i x[2j+1] with the scale 1/(2n), then each bin k = 1 .. n/4 - 1
+// and its mirror n/2 - k from a = Z[k], b = Z[n/2 - k]: E = a + conj b, O
+// = (a - conj b) / i as (ai + bi, br - ar), bin k = E + P and bin n/2 - k =
+// conj(E - P) with P = w^k O by the three-multiplication product.  For k
+// <= n/8 the triple is that of w^k in the length-n table; above, with j =
+// n/4 - k, the product is taken as -i conj(w^j conj O): the triple of w^j
+// on (ai + bi, ar - br), then P = (-im, -re).  Bins 0 and n/2 are Z[0]'s
+// re + im and re - im doubled, bin n/4 is conj Z[n/4] doubled.
+std::vector<double> ref_rfft_packed(const std::vector<double> &r) {
+    const std::size_t n = r.size(), h = n / 2;
+    std::vector<cd> z(h);
+    for (std::size_t j = 0; j < h; ++j) z[j] = cd(r[2 * j], r[2 * j + 1]);
+    std::vector<double> x = ref_fft(z, false, 0.5 / static_cast<double>(n));
+    x.resize(n + 2);
+    const double *tw = dsp::twiddle_table(n);
+    std::vector<double> out(n + 2);
+    for (std::size_t k = 1; k < n / 4; ++k) {
+        const double ar = x[2 * k], ai = x[2 * k + 1], br = x[2 * (h - k)], bi = x[2 * (h - k) + 1];
+        const double er = ar + br, ei = ai - bi;
+        double pr, pi;
+        if (k <= n / 8) {
+            pr = ai + bi;
+            pi = br - ar;
+            ref_rotate(pr, pi, tw + 6 * k, false);
+        } else {
+            double ur = ai + bi, ui = ar - br;
+            ref_rotate(ur, ui, tw + 6 * (n / 4 - k), false);
+            pr = -ui;
+            pi = -ur;
+        }
+        out[2 * k] = er + pr;
+        out[2 * k + 1] = ei + pi;
+        out[2 * (h - k)] = er - pr;
+        out[2 * (h - k) + 1] = pi - ei;
+    }
+    const double r0 = x[0] + x[0], i0 = x[1] + x[1];
+    out[0] = r0 + i0;
+    out[n] = r0 - i0;
+    out[n / 2] = x[n / 2] + x[n / 2];
+    out[n / 2 + 1] = -(x[n / 2 + 1] + x[n / 2 + 1]);
+    return out;
+}
+
 std::vector<double> ref_rfft(const std::vector<double> &r) {
     const std::size_t n = r.size();
+    if (n >= dsp::kRealPackedFrom) return ref_rfft_packed(r);
     const int m = dsp::log2_exact(n);
     const double f = 1.0 / static_cast<double>(n);
     std::vector<double> x(n);
@@ -602,15 +648,16 @@ TEST(FftIsa, EveryInstructionSetGivesTheRealBitsOfTheReferenceArithmetic) {
     }
 }
 
-// From kRealTopBinsFrom to kRealTopBinsMax the real transform's top butterfly
-// writes the bins itself, and from kRealUnpermutedFrom to
-// kRealUnpermutedMax the AVX2 leaves read the record before its
-// permutation: the ends of both ranges on every instruction set.
-TEST(FftIsa, RealTransformsWritingTheirBinsDirectlyGiveTheScalarBits) {
+// From kRealTopBinsFrom the real transform's top butterfly writes the
+// bins itself, from kRealUnpermutedFrom the AVX2 leaves read the record
+// before its permutation, and from kRealPackedFrom the values are
+// transformed as packed complex ones: the ends of those ranges on every
+// instruction set.
+TEST(FftIsa, RealTransformsOfEveryKernelPathGiveTheScalarBits) {
     const dsp::FftIsa best = dsp::fft_best_isa();
     if (best == dsp::FftIsa::Scalar) GTEST_SKIP() << "one instruction set";
     for (const std::size_t n :
-         {dsp::kRealTopBinsFrom, dsp::kRealUnpermutedFrom, dsp::kRealTopBinsMax, dsp::kRealUnpermutedMax}) {
+         {dsp::kRealTopBinsFrom, dsp::kRealUnpermutedFrom, dsp::kRealPackedFrom / 2, dsp::kRealPackedFrom}) {
         const auto r = tref::random_real(n, 4343);
         const auto results = under_every_isa(kRealFft, {}, r, best);
         for (std::size_t i = 1; i < results.size(); ++i)

@@ -75,16 +75,19 @@ TEST(Rfft, RoundTripThroughIrfft) {
     }
 }
 
-// Long records, on both sides of each end of the lengths whose top
-// butterfly writes the bins directly, of those whose leaves read the
-// unpermuted record and of the laid twiddle copies: the half spectrum of
-// the complex transform of the same values (itself checked against the
-// defining sum), with the imaginary parts of bins 0 and n/2 exactly zero.
+// Long records, on both sides of the lengths whose top butterfly writes
+// the bins directly, of those whose leaves read the unpermuted record and
+// of those transformed as packed complex values, up to 2^20: the half
+// spectrum of the complex transform of the same values (itself checked
+// against the defining sum), with the imaginary parts of bins 0 and n/2
+// exactly zero.  Each transform carries the rounding of its twiddle tables
+// (a recurrence restarted every 256 entries), about 5e-14 of the largest
+// bin at 2^20 for either; the packed values use other tables than the
+// complex transform, so the two errors add.
 TEST(Rfft, LongRecordsMatchTheComplexTransform) {
-    const std::set<std::size_t> lengths = {
-        dsp::kRealTopBinsFrom / 2, dsp::kRealTopBinsFrom,    dsp::kRealUnpermutedFrom,
-        dsp::kRealTopBinsMax,      2 * dsp::kRealTopBinsMax, dsp::kRealLaidMax,
-        2 * dsp::kRealLaidMax,     dsp::kRealUnpermutedMax,  2 * dsp::kRealUnpermutedMax};
+    const std::set<std::size_t> lengths = {dsp::kRealTopBinsFrom / 2, dsp::kRealTopBinsFrom, dsp::kRealUnpermutedFrom,
+                                           dsp::kRealPackedFrom / 2,  dsp::kRealPackedFrom,  2 * dsp::kRealPackedFrom,
+                                           std::size_t(1) << 20};
     for (const std::size_t n : lengths) {
         const auto r = tref::random_real(n, 77 + static_cast<int>(n % 1000));
         vt::Vec c;
@@ -96,7 +99,7 @@ TEST(Rfft, LongRecordsMatchTheComplexTransform) {
         vt::set_real(v, r);
         ASSERT_EQ(dspi_rfft(v), 0);
         ASSERT_EQ(v->points, static_cast<int32_t>(n / 2 + 1));
-        EXPECT_LT(tref::rel_err(vt::cplx_of(v), want), 1e-13) << n;
+        EXPECT_LT(tref::rel_err(vt::cplx_of(v), want), 2e-13) << n;
         EXPECT_EQ(v->data[1], 0.0) << n;
         EXPECT_EQ(v->data[n + 1], 0.0) << n;
     }
