@@ -52,6 +52,14 @@ void fft_stages(double *x, std::size_t n, const double *tw, bool inverse) {
         dif<false>(k, x, n, tw, n);
 }
 
+bool complex_tables(std::size_t n, int m, const double **tw, const int32_t **swaps, const int32_t **fixed) {
+    *tw = twiddle_table(n);
+    *swaps = nullptr;
+    *fixed = nullptr;
+    kernels();
+    return *tw && (g_isa == FftIsa::Avx2 || bitrev_tables(m, swaps, fixed));
+}
+
 void bitrev_permute(double *x, int w, int m, const int32_t *swaps) { kernels().permute[w == 2](x, m, swaps); }
 
 void bitrev_permute_scale(double *x, int w, int m, const int32_t *swaps, const int32_t *fixed, double f) {
@@ -141,14 +149,11 @@ DSP_API int32_t dspi_fft(dsp_vec *v, int32_t direction) {
         // cannot widen).
         if (dsp::need_of(n, 1) < 0) return -1;
         const std::size_t un = static_cast<std::size_t>(n);
-        const double *tw = dsp::twiddle_table(un);
+        const double *tw = nullptr;
         const int32_t *sw = nullptr, *fx = nullptr;
         const int m = dsp::log2_exact(un);
-        // The AVX2 permutation of 4 or more samples works out its exchanges
-        // itself; the lists are looked up (and built) for the other sets.
+        if (!dsp::complex_tables(un, m, &tw, &sw, &fx)) return -1;
         const dsp::FftKernels &k = dsp::kernels();
-        const bool lists = dsp::g_isa != dsp::FftIsa::Avx2;
-        if (!tw || (lists && !dsp::bitrev_tables(m, &sw, &fx))) return -1;
         if (!v->complex && dspi_rtoc(v) < 0) return -1;
         // The stages and the permutation straight from the set in force
         // (what fft_stages and the bitrev_permute calls do, with one lookup

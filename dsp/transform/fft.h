@@ -20,6 +20,12 @@ inline double transformed_delta(double delta, double n) { return delta == 0.0 ? 
 // table of length n.
 void fft_stages(double *x, std::size_t n, const double *tw, bool inverse);
 
+// The tables of a complex transform of n = 2^m >= 4 points: its twiddle
+// table, and its bit-reversal lists only where the set in force permutes
+// complex samples by them (the AVX2 permutation works out its exchanges
+// itself; there *swaps and *fixed stay null).  False on failure.
+bool complex_tables(std::size_t n, int m, const double **tw, const int32_t **swaps, const int32_t **fixed);
+
 // The bit-reversal permutation of 2^m samples of w doubles (1 real, 2
 // complex) with the lists of exponent m.
 void bitrev_permute(double *x, int w, int m, const int32_t *swaps);

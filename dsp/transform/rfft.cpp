@@ -49,11 +49,9 @@ void real_dit(const dsp::FftKernels &k, double *x, std::size_t shift, std::size_
 int32_t packed_kernel(dsp_vec *v, std::size_t n) {
     const std::size_t h = n / 2;
     const int m = dsp::log2_exact(h);
-    const double *tw = dsp::twiddle_table(h), *ut = dsp::real_unpack_table(n);
+    const double *tw = nullptr, *ut = dsp::real_unpack_table(n);
     const int32_t *sw = nullptr, *fx = nullptr;
-    // As in dspi_fft, the AVX2 permutation needs no lists.
-    const bool lists = dsp::fft_isa_in_force() != dsp::FftIsa::Avx2;
-    if (!tw || !ut || (lists && !dsp::bitrev_tables(m, &sw, &fx))) return -1;
+    if (!ut || !dsp::complex_tables(h, m, &tw, &sw, &fx)) return -1;
     v->complex = 1;  // room for n complex samples, contents kept
     if (dsp_realloc(v, static_cast<int32_t>(n), 0) < 0) return -1;
     double *x = v->data;
